@@ -1,0 +1,32 @@
+#pragma once
+
+#include <CL/cl.h>
+
+#include "frcAlgorithm/common/non_copyable.h"
+
+// The first platform's default device, with one in-order queue and one program. A step that fails is logged
+// and leaves the later fields null, so users find out through their own OpenCL calls.
+class OpenCL : NonCopyable {
+public:
+    OpenCL();
+    ~OpenCL();
+
+    // The process-wide object. Only the first call looks at its arguments; it builds the program from them.
+    static OpenCL* GetInstance(bool isBinary = true, const void* programData = nullptr, size_t programLength = 0);
+
+    void CreateProgram(bool isBinary, const void* data, size_t length);
+
+    cl_int status = CL_SUCCESS;  // of the last call made while setting up
+    cl_context context = nullptr;
+    cl_command_queue commandQueue = nullptr;
+    cl_device_id device = nullptr;
+    cl_program program = nullptr;
+    bool nonQualcomm = false;
+    bool isQualcomm = false;
+
+private:
+    bool FindDevice(cl_platform_id& platform);
+    bool ReadVendor(cl_platform_id platform);
+    bool ReadPriorityHints(cl_platform_id platform, bool& hasPriorityHints);
+    void CreateQueue(bool highPriority);
+};

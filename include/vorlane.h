@@ -1,0 +1,125 @@
+/* Vorlane: 4x slow motion for NV12 video.
+ *
+ * For the interval between two input frames the library makes three new frames, at 1/4, 1/2 and 3/4 of
+ * it. The input frames are not copied to the output: the host interleaves them itself.
+ *
+ * Call sequence, all from one thread at a time, one stream per process:
+ *
+ *     algoInit, algoProcess for each frame, algoProcess without a frame (the flush), algoDestroy
+ *
+ * After a flush the next frame starts a new stream on the same handle.
+ *
+ * Latency, with the frames of a stream counted from 1:
+ *
+ *     frames 1 to 4           no output
+ *     frame N, N >= 5         the three frames between N-3 and N-2
+ *     flush after N >= 4      the three frames between N-2 and N-1
+ *
+ * The first and the last interval are therefore never interpolated; a host that wants them hands over
+ * its first and its last frame twice. A flush before the fourth frame gives no output and restarts the
+ * count, but the frames already given still serve as the next stream's past.
+ *
+ * Effects on the process:
+ *   - Every algoProcess pins the calling thread to CPUs 4 to 7, where they exist, and leaves it pinned.
+ *   - Four worker threads, pinned likewise, live from algoInit to algoDestroy.
+ *   - Each timed step prints a line "[QK_VORLANE]===[ step ]=== cost: ... ms" to standard output, about
+ *     a hundred a frame. A host that writes data there must move it to another descriptor first.
+ *   - Diagnostics go to the system log under the tag "QK_VORLANE" (standard error on a desktop).
+ *   - The OpenCL context and the GPU program are set up once and kept until the library is unloaded. If
+ *     the driver fails in that first set-up, every later algoInit in the process fails too.
+ */
+#ifndef VORLANE_H
+#define VORLANE_H
+
+#include <stdint.h>
+
+#define VORLANE_API __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Result codes. */
+enum {
+    FRC_OK = 0,
+    FRC_ERR_GENERAL = -1,      /* an output buffer is missing, or there is no memory for the engine */
+    FRC_ERR_GPU_COMMIT = -995, /* the GPU refused or failed its work */
+    FRC_ERR_STATE = -997,      /* start-up or a frame failed, or a stream exists already; see the log */
+    FRC_ERR_ARGUMENT = -998,   /* a bad argument or handle, or no memory for the stream's own frames */
+    FRC_ERR_MEMORY = -1000     /* memory could not be allocated, copied or shared with the GPU */
+};
+
+/* The host's record of one allocated block. Each function is called with the record itself. */
+typedef struct VorlaneBufferHandle {
+    void* hostData[3];                   /* the host's own; not touched */
+    int (*getFd)(void* handle);          /* the block's dma-buf descriptor, or 0 for none */
+    int (*syncBeforeRead)(void* handle); /* the CPU is about to read what the GPU wrote */
+    int (*syncAfterWrite)(void* handle); /* the CPU wrote what the GPU will read */
+} VorlaneBufferHandle;
+
+/* The allocator of every image and work buffer: at most 112 MiB at 1280x720, 256 MiB at 1920x1080.
+ *
+ * `malloc` and `free` are called on the host's thread, inside algoInit and algoDestroy only. Blocks must
+ * be aligned to 16 bytes and need not be zeroed. `tag` names the buffer; `attr` is null or points to the
+ * two ints {1, 1}; `flag` is 0.
+ *
+ * `get_ibuf` gives a block's VorlaneBufferHandle, or null if it has none. It and the handle's functions
+ * are also called from the worker threads, concurrently. A table without it is accepted with a warning.
+ */
+typedef struct qka_algo_mem_allocator_v2_t {
+    void* (*malloc)(uint32_t size, const char* tag, const void* attr);
+    void (*free)(void* ptr, const char* tag, int flag);
+    void* (*get_ibuf)(void* ptr);
+    void* reserved;
+} qka_algo_mem_allocator_v2_t;
+
+typedef struct AlgoInitParam {
+    int32_t frameWidth;  /* 1280 or 1920 */
+    int32_t frameHeight; /* 720 or 1080 */
+    int32_t frameWidth2; /* 1280 or 1920; only checked */
+    float frcRate;       /* 4.0 */
+} AlgoInitParam;
+
+/* One call's buffers. They need no alignment, and the library keeps none of them after the call. */
+typedef struct AlgoProcessParam {
+    /* The luma plane, width x height bytes without row padding; only read. Null asks for the flush. */
+    uint8_t* inputFrame;
+    /* The new frames in order of time, each (outputUvRow + height / 2) x outputStride bytes. Only the
+     * first `width` bytes of a row are written. Not looked at in a stream's first four calls. */
+    uint8_t* frameOut[3];
+    /* Bytes from inputFrame to the interleaved chroma plane, width x height / 2 bytes. */
+    int32_t inputUvOffset;
+    /* Bytes from one output row to the next; at least the width. */
+    int32_t outputStride;
+    /* The output row at which the chroma plane starts; at least the height. */
+    int32_t outputUvRow;
+} AlgoProcessParam;
+
+/* Starts the engine and stores the stream's handle. The allocator table is copied. After a failure
+ * nothing is held and the call may be repeated. While a stream exists: FRC_ERR_STATE. */
+VORLANE_API int algoInit(void** handle, const AlgoInitParam* param, qka_algo_mem_allocator_v2_t* allocator);
+
+/* Takes one frame, or flushes. On any result but FRC_OK the output buffers are untouched.
+ *
+ * FRC_ERR_GENERAL and FRC_ERR_ARGUMENT refuse the call: the frame is not consumed and the stream goes on.
+ * After any other failure the stream starts over: the next frame is frame 1. */
+VORLANE_API int algoProcess(void* handle, AlgoProcessParam* param);
+
+/* Stops the workers and frees everything. *handle keeps its value but must not be used again. Without a
+ * stream it only logs. */
+VORLANE_API int algoDestroy(void** handle);
+
+/* Zeroes the frame number shown in the log. The stream is not affected. */
+VORLANE_API void resetFrameNo(void);
+
+/* Entries that the camera service expects to find. They do no work and return 0. */
+VORLANE_API int motionDetectionProcess(void);
+VORLANE_API int DeflickerInit(void);
+VORLANE_API int DeflickerProcess(void);
+VORLANE_API int DeflickerDeinit(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

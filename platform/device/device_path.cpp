@@ -1,0 +1,6 @@
+#include "platform/device_path.h"
+
+std::string platform::DevicePath(const std::string& path)
+{
+    return path;
+}

@@ -1,0 +1,116 @@
+#include "tests/support/host_heap.h"
+
+#include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "frcAlgorithm/common/memory/allocator.h"
+
+namespace {
+
+constexpr size_t GUARD = 48;
+constexpr uint8_t GUARD_BYTE = 0xE7;
+
+HostHeap* g_current = nullptr;
+
+// The handle is a block's first member.
+const HostHeap::Block& BlockOf(void* handle)
+{
+    return *static_cast<HostHeap::Block*>(handle);
+}
+
+int GetFd(void* handle)
+{
+    return g_current->hasDescriptors ? BlockOf(handle).number : 0;
+}
+
+template <HostHeap::Sync DIRECTION>
+int Synchronise(void* handle)
+{
+    if (g_current->onSync) g_current->onSync(BlockOf(handle), DIRECTION);
+    return 0;
+}
+
+void* GetHandle(void* data)
+{
+    return const_cast<VorlaneBufferHandle*>(&g_current->Find(data).handle);
+}
+
+}  // namespace
+
+HostHeap::HostHeap() : table{Allocate, Free, GetHandle, nullptr}
+{
+    g_current = this;
+}
+
+HostHeap::~HostHeap()
+{
+    EXPECT_EQ(mBlocks.size(), 0u) << "blocks were not freed";
+    g_current = nullptr;
+}
+
+HostHeap& HostHeap::Current()
+{
+    return *g_current;
+}
+
+const HostHeap::Block& HostHeap::Find(const void* data)
+{
+    const std::lock_guard lock(mMutex);
+    return mBlocks.at(data);
+}
+
+const HostHeap::Block& HostHeap::FindByNumber(int number)
+{
+    const std::lock_guard lock(mMutex);
+    return std::find_if(mBlocks.begin(), mBlocks.end(), [&](auto& b) { return b.second.number == number; })->second;
+}
+
+void* HostHeap::Allocate(uint32_t size, const char* tag, const void* /*attr*/)
+{
+    HostHeap& heap = *g_current;
+    const std::lock_guard lock(heap.mMutex);
+    void* storage = nullptr;
+    if (++heap.calls == heap.failAt || posix_memalign(&storage, 32, size + 2 * GUARD) != 0) return nullptr;
+
+    uint8_t* const data = static_cast<uint8_t*>(storage) + GUARD;
+    if (heap.failAt == 0) memset(data, heap.dirt, size);  // a start-up meant to fail reads no block
+    for (uint8_t* guard : {data - GUARD, data + size}) {
+        memset(guard, GUARD_BYTE, GUARD);
+        ASAN_POISON_MEMORY_REGION(guard, GUARD);
+    }
+    heap.mBlocks[data] = {{{}, GetFd, Synchronise<BEFORE_READ>, Synchronise<AFTER_WRITE>}, data, size, heap.calls, tag};
+    heap.bytesHeld += size;
+    heap.peak = std::max(heap.peak, heap.bytesHeld);
+    return data;
+}
+
+void HostHeap::Free(void* data, const char* tag, int /*flag*/)
+{
+    HostHeap& heap = *g_current;
+    const Block block = heap.Find(data);
+    auto* const bytes = static_cast<uint8_t*>(data);
+    for (uint8_t* guard : {bytes - GUARD, bytes + block.size}) {
+        ASAN_UNPOISON_MEMORY_REGION(guard, GUARD);
+        EXPECT_EQ(std::count(guard, guard + GUARD, GUARD_BYTE), int{GUARD}) << "wrote outside block " << block.number;
+    }
+    const std::lock_guard lock(heap.mMutex);
+    heap.mBlocks.erase(data);
+    heap.bytesHeld -= block.size;
+    heap.lastFreeTag = tag;
+    free(bytes - GUARD);
+}
+
+RegisteredHeap::RegisteredHeap()
+{
+    nuv::CMMAllocator::GetSingleton();
+    EXPECT_EQ(nuv::CMMAllocator::RegisterAllocator(&table), FRC_OK);
+}
+
+RegisteredHeap::~RegisteredHeap()
+{
+    nuv::CMMAllocator::UnRegisterAllocator();
+    nuv::CMMAllocator::GetSingleton();  // back to the C heap
+}

@@ -1,0 +1,36 @@
+// The OpenCL runtime object is made once per process. Every test of this program therefore runs in a child, and
+// the parent never touches the library.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+// Fails unless `body` passes and the child then exits cleanly, static destructors included.
+template <class Body>
+void InFreshProcess(Body body)
+{
+    fflush(nullptr);
+    const bool failedBefore = testing::Test::HasFailure();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        body();
+        exit(testing::Test::HasFailure() && !failedBefore ? EXIT_FAILURE : EXIT_SUCCESS);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0) << "wait status of the child";
+}
+
+// A test whose whole body runs in a fresh process.
+#define FRESH_TEST(suite, name)      \
+    static void suite##name();       \
+    TEST(suite, name)                \
+    {                                \
+        InFreshProcess(suite##name); \
+    }                                \
+    static void suite##name()
