@@ -194,3 +194,17 @@ int sched_setaffinity(pid_t thread, size_t size, const cpu_set_t* cpus) noexcept
 {
     return g_driver.hasFastCores ? REAL(sched_setaffinity)(thread, size, cpus) : -1;
 }
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*), void* argument) noexcept
+{
+    return g_driver.Record("pthread_create") ? EAGAIN : REAL(pthread_create)(thread, attributes, body, argument);
+}
+
+void ConfineToOneCpu()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    CPU_SET(sched_getcpu(), &cpus);
+    sched_setaffinity(0, sizeof cpus, &cpus);
+    g_driver.hasFastCores = false;
+}

@@ -1,5 +1,5 @@
 // An OpenCL driver that stands in front of the real one. It records the calls, makes chosen ones fail, and
-// can pose as another vendor's. It also stands in front of the call that pins threads.
+// can pose as another vendor's. It also stands in front of the calls that create and pin threads.
 #pragma once
 
 #include <CL/cl_ext.h>
@@ -43,3 +43,6 @@ private:
 };
 
 extern FakeDriver& g_driver;
+
+// Keeps the calling thread, and every thread that it starts from now on, on its present CPU.
+void ConfineToOneCpu();

@@ -1,0 +1,68 @@
+#include "frcAlgorithm/dag/running_queue.h"
+
+#include "frcAlgorithm/common/log.h"
+#include "platform/cpu_affinity.h"
+
+CRunningQueue& CRunningQueue::GetSingleton()
+{
+    static CRunningQueue pool;
+    return pool;
+}
+
+int CRunningQueue::Start(int threadNum)
+{
+    if (mThreadNum != 0) {
+        FRC_LOGI("Running Queue had start, do not start again!\n");
+        return FRC_ERR_GENERAL;
+    }
+    if (threadNum < 1) return FRC_OK;
+
+    mMachine.Open();
+    mThreadNum = threadNum;
+    mExit = false;
+    try {
+        for (int index = 0; index < threadNum; ++index) mThreads.emplace_back([this, index] { ThreadLoop(index); });
+    } catch (const std::exception&) {
+        FRC_LOGI("%s %d entering here.", __func__, __LINE__);
+        Stop();
+        return FRC_ERR_GENERAL;
+    }
+    return FRC_OK;
+}
+
+void CRunningQueue::Stop()
+{
+    if (mThreadNum == 0) return FRC_LOGI("mThreadNum is 0,return !\n");
+    mExit = true;
+    mMachine.Close();
+    for (std::thread& worker : mThreads) worker.join();
+    mThreads.clear();
+    mThreadNum = 0;
+}
+
+int CRunningQueue::ThreadLoop(int index)
+{
+    if (!platform::PinCallingThread(CPU_AFFINITY_MASK)) {
+        FRC_LOGE("Error om the ysycall setaffinity :mask = %d\n", CPU_AFFINITY_MASK);
+    }
+    while (!mExit) {
+        CAlgoBaseImpl* const node = mMachine.PopReadyAlgo();
+        if (!node) {
+            ++mIdleCnt;
+            mMachine.WaitForNewAlgo();
+            --mIdleCnt;
+            continue;
+        }
+        if (mMachine.IsCheckMode()) {
+            node->UpdateStatus(ALGO_STATUS_FINISH);
+        } else if (node->Process() != 0) {
+            const int idle = mIdleCnt;
+            FRC_LOGE("%s, %d, algo->process() ERROR!!! thread[%d], mIdleCnt[%d]\n", __func__, __LINE__, index, idle);
+            node->ResetStatus();
+            mMachine.Clear();
+            mMachine.SetResultStatus(false);
+        }
+        mMachine.EndAlgo();
+    }
+    return 0;
+}

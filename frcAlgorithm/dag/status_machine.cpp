@@ -1,0 +1,173 @@
+#include "frcAlgorithm/dag/status_machine.h"
+
+#include <algorithm>
+
+#include "frcAlgorithm/common/log.h"
+
+CAlgoStatusMachine& CAlgoStatusMachine::GetSingleton()
+{
+    static CAlgoStatusMachine machine;
+    return machine;
+}
+
+void CAlgoStatusMachine::Append(AlgoList& list, CAlgoBaseImpl* algo)
+{
+    if (mSpareEntries.empty()) mSpareEntries.emplace_back();
+    list.splice(list.end(), mSpareEntries, mSpareEntries.begin());
+    list.back() = algo;
+}
+
+void CAlgoStatusMachine::Remove(AlgoList& list, const CAlgoBaseImpl* algo)
+{
+    const auto entry = std::find(list.begin(), list.end(), algo);
+    if (entry != list.end()) mSpareEntries.splice(mSpareEntries.end(), list, entry);
+}
+
+void CAlgoStatusMachine::MoveToWait(CAlgoBaseImpl* algo)
+{
+    if (!algo) return;
+    const std::lock_guard lock(mListMutex);
+    for (AlgoList* list : {&mFinishList, &mReadyList, &mWaitList}) Remove(*list, algo);
+    Append(mWaitList, algo);
+}
+
+// True if the node is now the only ready one: workers sleep only while there is none.
+bool CAlgoStatusMachine::Enqueue(CAlgoBaseImpl* algo)
+{
+    const std::lock_guard lock(mListMutex);
+    const auto entry = std::find(mWaitList.begin(), mWaitList.end(), algo);
+    if (entry == mWaitList.end()) return false;
+    mReadyList.splice(algo->IsHighPriority() ? mReadyList.begin() : mReadyList.end(), mWaitList, entry);
+    return mReadyList.size() == 1;
+}
+
+void CAlgoStatusMachine::MoveToReady(CAlgoBaseImpl* algo)
+{
+    Enqueue(algo);
+}
+
+void CAlgoStatusMachine::PushReadyAlgo(CAlgoBaseImpl* algo)
+{
+    if (Enqueue(algo)) WakeWorkers();
+}
+
+void CAlgoStatusMachine::MarkDone(CAlgoBaseImpl* algo)
+{
+    if (!algo) return;
+    {
+        const std::lock_guard lock(mListMutex);
+        Append(mFinishList, algo);
+    }
+    for (CAlgoBaseImpl* successor : algo->GetNextAlgos()) successor->UpdateStatus(ALGO_STATUS_READY);
+}
+
+bool CAlgoStatusMachine::IsWaiting(const CAlgoBaseImpl* algo)
+{
+    const std::lock_guard lock(mListMutex);
+    return std::find(mWaitList.begin(), mWaitList.end(), algo) != mWaitList.end();
+}
+
+bool CAlgoStatusMachine::HasWaitingAlgos()
+{
+    const std::lock_guard lock(mListMutex);
+    return !mWaitList.empty();
+}
+
+void CAlgoStatusMachine::Clear()
+{
+    std::unique_lock lock(mListMutex);
+    for (AlgoList* list : {&mWaitList, &mReadyList, &mFinishList}) mSpareEntries.splice(mSpareEntries.end(), *list);
+    FinishIfDrained(std::move(lock));
+}
+
+void CAlgoStatusMachine::StartRun()
+{
+    {
+        const std::lock_guard lock(mFinishMutex);
+        mFinishFlag = false;
+    }
+    std::unique_lock lock(mListMutex);
+    mRunOpen = true;
+    mResultStatus = !mExit;
+    if (!mResultStatus) mSpareEntries.splice(mSpareEntries.end(), mReadyList);
+    FinishIfDrained(std::move(lock));
+    WakeWorkers();
+}
+
+CAlgoBaseImpl* CAlgoStatusMachine::PopReadyAlgo()
+{
+    const std::lock_guard lock(mListMutex);
+    if (!mRunOpen || mReadyList.empty()) return nullptr;
+    CAlgoBaseImpl* const algo = mReadyList.front();
+    Remove(mReadyList, algo);
+    ++mRunningCount;
+    return algo;
+}
+
+void CAlgoStatusMachine::EndAlgo()
+{
+    std::unique_lock lock(mListMutex);
+    --mRunningCount;
+    FinishIfDrained(std::move(lock));
+}
+
+void CAlgoStatusMachine::FinishIfDrained(std::unique_lock<std::mutex> listLock)
+{
+    if (!mRunOpen || mRunningCount > 0 || !mReadyList.empty()) return;
+    mRunOpen = false;
+    listLock.unlock();
+    NotifyFinish();
+}
+
+void CAlgoStatusMachine::NotifyFinish()
+{
+    const std::lock_guard lock(mFinishMutex);
+    mFinishFlag = true;
+    mFinishCond.notify_one();
+}
+
+void CAlgoStatusMachine::WaitFinish()
+{
+    std::unique_lock lock(mFinishMutex);
+    mFinishCond.wait(lock, [this] { return mFinishFlag; });
+}
+
+bool CAlgoStatusMachine::HasWork()
+{
+    const std::lock_guard lock(mListMutex);
+    return mRunOpen && !mReadyList.empty();
+}
+
+void CAlgoStatusMachine::WaitForNewAlgo()
+{
+    if (HasWork()) {
+        FRC_LOGI("%s mExit is %d,!mReadyList.empty() is %d,LINE is %d! debug\n", __func__, mExit.load(), 1, __LINE__);
+    }
+    std::unique_lock lock(mNewAlgoMutex);
+    mNewAlgoCond.wait(lock, [this] { return mExit || HasWork(); });
+}
+
+// The mutex keeps the signal from falling between a worker's test and its sleep.
+void CAlgoStatusMachine::WakeWorkers()
+{
+    const std::lock_guard lock(mNewAlgoMutex);
+    mNewAlgoCond.notify_all();
+}
+
+void CAlgoStatusMachine::Open()
+{
+    mResultStatus = true;
+    mExit = false;
+    Clear();
+}
+
+void CAlgoStatusMachine::Close()
+{
+    {
+        const std::lock_guard lock(mListMutex);
+        mExit = true;
+        if (mRunOpen) mResultStatus = false;
+    }
+    WakeWorkers();
+    Clear();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "frcAlgorithm/dag/algo_base.h"
+
+// The process-wide state of the scheduler: which nodes wait, are ready or have finished, and how the run ended.
+//
+// Workers get nodes only between StartRun and the end of that run, which comes when no node is ready or running.
+// Both are decided under the list mutex, so neither depends on when a worker happens to wake.
+//
+// Lock order: a node's mutex, mNewAlgoMutex, mListMutex. mFinishMutex is taken alone.
+class CAlgoStatusMachine {
+public:
+    static CAlgoStatusMachine& GetSingleton();
+
+    // For a node whose status has changed. A null node is ignored, and only a listed waiting one becomes ready.
+    void MoveToWait(CAlgoBaseImpl* algo);
+    void MoveToReady(CAlgoBaseImpl* algo);
+    void PushReadyAlgo(CAlgoBaseImpl* algo);  // also wakes the workers
+    void MarkDone(CAlgoBaseImpl* algo);       // also offers the ready status to its successors
+    bool IsWaiting(const CAlgoBaseImpl* algo);
+
+    // For the graph's thread.
+    void StartRun();
+    void WaitFinish();
+    bool HasWaitingAlgos();
+    // During a run, this lets the running nodes finish and starts no other.
+    void Clear();
+    void SetResultStatus(bool ok) { mResultStatus = ok; }
+    bool GetResultStatus() const { return mResultStatus; }
+    // In check mode the workers finish nodes without running them.
+    void SetCheckMode(bool on) { mCheckMode = on; }
+    bool IsCheckMode() const { return mCheckMode; }
+
+    // For the workers. A popped node counts as running until its worker calls EndAlgo.
+    CAlgoBaseImpl* PopReadyAlgo();
+    void EndAlgo();
+    void WaitForNewAlgo();
+
+    // For the pool. While closed, no worker sleeps and a run fails at once instead of waiting for them.
+    void Open();
+    void Close();
+
+private:
+    bool Enqueue(CAlgoBaseImpl* algo);
+    void Append(AlgoList& list, CAlgoBaseImpl* algo);
+    void Remove(AlgoList& list, const CAlgoBaseImpl* algo);
+    bool HasWork();
+    void WakeWorkers();
+    void FinishIfDrained(std::unique_lock<std::mutex> listLock);
+    void NotifyFinish();
+
+    std::mutex mListMutex;
+    AlgoList mWaitList;
+    AlgoList mReadyList;
+    AlgoList mFinishList;
+    AlgoList mSpareEntries;  // reused, so that only a graph's first reset allocates
+    bool mRunOpen = false;
+    int mRunningCount = 0;
+
+    std::mutex mNewAlgoMutex;
+    std::condition_variable mNewAlgoCond;
+    std::atomic<bool> mExit{true};
+
+    std::mutex mFinishMutex;
+    std::condition_variable mFinishCond;
+    bool mFinishFlag = true;
+
+    std::atomic<bool> mCheckMode{false};
+    std::atomic<bool> mResultStatus{true};
+};
