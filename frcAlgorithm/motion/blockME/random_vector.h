@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "frcAlgorithm/motion/motion_vector.h"
+
+// The estimator's own random numbers, the same on every platform: an additive lagged Fibonacci generator that
+// always starts 1804289383, 846930886, 1681692777. The host's `rand` neither affects it nor is affected.
+class RandomGenerator {
+public:
+    RandomGenerator();
+
+    void Reseed() { *this = {}; }
+
+    // 0 to 2^31 - 1.
+    int Next()
+    {
+        const uint32_t word = mWords[(mCount - LONG_LAG) % RING] + mWords[(mCount - SHORT_LAG) % RING];
+        mWords[mCount++ % RING] = word;
+        return static_cast<int>(word >> 1);
+    }
+
+    // A step in any direction, of a whole number of pixels up to `radius`. Draws two numbers.
+    MotionVector RandomVector(int radius)
+    {
+        const auto lengthDraw = static_cast<int16_t>(Next() + 1u);
+        const auto angleDraw = static_cast<int16_t>(Next() + 1u);
+        const int length = ((lengthDraw * 2 * radius + 65536) >> 12) & -SUBPIXELS;
+        const Point<int> direction = Widened(mDirections[(((angleDraw * 720) >> 16) + 360) % 360]);
+        const Point<int> step = -(direction * length / UNIT_LENGTH);
+        return MotionVector::Of(step.x, step.y);
+    }
+
+private:
+    static constexpr uint32_t LONG_LAG = 31;
+    static constexpr uint32_t SHORT_LAG = 3;
+    static constexpr uint32_t RING = 32;
+    static constexpr int UNIT_LENGTH = 16384;
+
+    // Cosine and sine of each whole degree.
+    static const MotionVector* Directions();
+
+    const MotionVector* mDirections = Directions();
+    uint32_t mWords[RING] = {};
+    uint32_t mCount = 0;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "frcAlgorithm/motion/motion_vector.h"
+
+// A histogram of one vector component has this many bins, and 0 falls in the middle one.
+constexpr int VECTOR_BINS = 256;
+constexpr int ZERO_BIN = VECTOR_BINS / 2;
+
+// The lowest bin with the largest count once each has been smoothed with its six neighbours, or `ifEmpty`.
+int FindSmoothedPeak(const int32_t* histogram, int ifEmpty);
+
+// The dominant motion in each quarter of a pyramid level, in whole pixels of the level and pointing forward.
+// Positions are in blocks. Both the quarters and their vectors are those of the last Analyse.
+class VectorDistribution {
+public:
+    void Reset() { *this = {}; }
+
+    // Without `keepSign` the vector is negated; without `mirror` it counts for the opposite quarter.
+    void AddVector(int vx, int vy, bool keepSign, int x, int y, bool mirror);
+
+    MotionVector GetDominantVector(int x, int y) const
+    {
+        const Point<int> region = RegionOf(x, y);
+        return dominant[region.x == 1][region.y == 1];
+    }
+
+    // Turns what was added on a grid of this size into the dominant vectors, and forgets it.
+    void Analyse(int width, int height);
+
+private:
+    // 0, 1, or 2 for all that lies beyond.
+    Point<int> RegionOf(int x, int y) const
+    {
+        const auto index = [](int at, int size) { return size > 0 ? (at >= size) + (at >= 2 * size) : 0; };
+        return {index(x, regionSize.x), index(y, regionSize.y)};
+    }
+
+    // By region column, then region row.
+    int32_t xHistograms[2][2][VECTOR_BINS] = {};
+    int32_t yHistograms[2][2][VECTOR_BINS] = {};
+    MotionVector dominant[2][2] = {};
+    Point<int> regionSize{120, 68};  // at first one region holds the largest grid
+};
