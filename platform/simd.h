@@ -149,6 +149,18 @@ inline I32x4 Odd(I32x4 a, I32x4 b)
     return __builtin_shufflevector(a, b, 1, 3, 5, 7);
 }
 
+// Each pair of lanes holds its first, or its second, twice.
+
+inline I16x8 RepeatEven(I16x8 v)
+{
+    return __builtin_shufflevector(v, v, 0, 0, 2, 2, 4, 4, 6, 6);
+}
+
+inline I16x8 RepeatOdd(I16x8 v)
+{
+    return __builtin_shufflevector(v, v, 1, 1, 3, 3, 5, 5, 7, 7);
+}
+
 // Widening keeps the value.
 
 inline I16x8 WidenLow(U8x16 v)

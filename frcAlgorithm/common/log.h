@@ -19,12 +19,6 @@ void OhosLogPrint(unsigned level, const char* tag, const char* fmt, ...) __attri
 // Logs an error and yields `result`: `return FRC_FAIL(FRC_ERR_ARGUMENT, "allocator is null!\n");`
 #define FRC_FAIL(result, ...) (FRC_LOGE(__VA_ARGS__), (result))
 
-// Leaves the function with FRC_ERR_STATE unless `condition` holds, and logs the condition's text.
-#define FRC_CHECK(condition)                                                               \
-    do {                                                                                   \
-        if (!(condition)) return FRC_FAIL(FRC_ERR_STATE, "%s returns error!", #condition); \
-    } while (false)
-
 // The place that a shared routine logs for. As a default argument, `Caller caller = {}` is the calling line.
 struct Caller {
     Caller(const char* name = __builtin_FUNCTION(), int number = __builtin_LINE()) : function(name), line(number) {}
@@ -34,3 +28,11 @@ struct Caller {
 };
 
 #define FRC_LOG_FOR(caller, level, ...) FRC_LOG_AT(level, (caller).function, (caller).line, __VA_ARGS__)
+#define FRC_FAIL_FOR(caller, result, ...) (FRC_LOG_FOR(caller, LEVEL_ERROR, __VA_ARGS__), (result))
+
+// Leaves the function with FRC_ERR_STATE unless `condition` holds, and logs the condition's text.
+#define FRC_CHECK(condition) FRC_CHECK_IN(__func__, condition)
+#define FRC_CHECK_IN(name, condition)                                                                        \
+    do {                                                                                                     \
+        if (!(condition)) return FRC_FAIL_FOR(Caller(name), FRC_ERR_STATE, "%s returns error!", #condition); \
+    } while (false)

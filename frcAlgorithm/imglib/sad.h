@@ -1,7 +1,7 @@
 // Sums of absolute differences between two blocks of 8-bit samples. Nothing outside the blocks is read.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/simd.h"
@@ -36,13 +36,11 @@ inline simd::SadSum Sad16Wide(const uint8_t* a, const uint8_t* b, ptrdiff_t pitc
 }
 
 // Top left, top right, bottom left, bottom right.
-using QuarterSads = std::array<int, 4>;
-
-inline QuarterSads NeonSad16x16Quarters(const uint8_t* a, const uint8_t* b, ptrdiff_t pitchA, ptrdiff_t pitchB)
+inline simd::I32x4 NeonSad16x16Quarters(const uint8_t* a, const uint8_t* b, ptrdiff_t pitchA, ptrdiff_t pitchB)
 {
     const simd::SadSum top = Sad16Wide<8>(a, b, pitchA, pitchB);
     const simd::SadSum bottom = Sad16Wide<8>(a + 8 * pitchA, b + 8 * pitchB, pitchA, pitchB);
-    return {top.Low(), top.High(), bottom.Low(), bottom.High()};
+    return simd::I32x4{top.Low(), top.High(), bottom.Low(), bottom.High()};
 }
 
 // Once the sum has reached `giveUpAt`, any value from there up may be returned.

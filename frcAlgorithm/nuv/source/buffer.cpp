@@ -79,8 +79,7 @@ cl_int Buffer::Convert(CLAddr* out) const
 int CheckAllocated(const void* memory, Caller caller)
 {
     if (memory) return FRC_OK;
-    FRC_LOG_FOR(caller, LEVEL_ERROR, "%s:%d allocating memory returns error!", caller.function, caller.line);
-    return FRC_ERR_MEMORY;
+    return FRC_FAIL_FOR(caller, FRC_ERR_MEMORY, "%s:%d allocating memory returns error!", caller.function, caller.line);
 }
 
 int CreateOwnedBuffer(size_t size, std::shared_ptr<nuv::Buffer>& out, Caller caller)
@@ -93,6 +92,5 @@ int ShareWithGpu(void* block, size_t size, CLAddr& out, Caller caller)
 {
     const nuv::Buffer whole(block);
     if (nuv::Buffer(whole, 0, static_cast<unsigned>(size)).Convert(&out) == CL_SUCCESS) return FRC_OK;
-    FRC_LOG_FOR(caller, LEVEL_ERROR, "%s:%d convert cl memory returns error!", caller.function, caller.line);
-    return FRC_ERR_MEMORY;
+    return FRC_FAIL_FOR(caller, FRC_ERR_MEMORY, "%s:%d convert cl memory returns error!", caller.function, caller.line);
 }

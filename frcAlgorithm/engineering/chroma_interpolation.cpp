@@ -1,0 +1,198 @@
+#include "frcAlgorithm/engineering/chroma_interpolation.h"
+
+#include <array>
+
+#include "frcAlgorithm/common/cost_timer.h"
+#include "frcAlgorithm/engineering/plane_borders.h"
+#include "frcAlgorithm/imglib/blend.h"
+#include "frcAlgorithm/imglib/borders.h"
+
+using namespace simd;
+
+namespace {
+
+constexpr int SIDE = CHROMA_CELL_SIDE;
+constexpr int FRACTION_BITS = SUBPIXEL_BITS + 1;
+constexpr int ONE_SAMPLE = 1 << FRACTION_BITS;
+constexpr int LAST_PHASE_NEARER_TO_PREV = 64;
+
+// The share of the right or lower candidates at each place in a block, in 32768ths.
+constexpr int16_t POSITION_WEIGHTS[SIDE] = {1 << 12, 3 << 12, 5 << 12, 7 << 12};
+
+// Two blocks side by side, row by row.
+using Patch = std::array<I16x8, SIDE>;
+
+Matrix<const uint8_t> Input(const ChromaParams& p, const uint8_t* plane)
+{
+    return InteriorView(plane, {p.width, p.height}, CHROMA_BORDER);
+}
+
+int MapPitch(const ChromaParams& p)
+{
+    return p.width / SIDE + 2;
+}
+
+// Where a block's window starts when moved by `v`. One that would lie further out than a block is mirrored back.
+int WindowStart(int block, int v, int planeSize)
+{
+    return MirrorIndex(block * SIDE + SIDE / 2 + (v >> FRACTION_BITS), planeSize + SIDE) - SIDE;
+}
+
+// The blocks to the left and right of the map's `column`, moved by `v`.
+inline Patch SamplePatch(const Matrix<const uint8_t>& plane, int column, int strip, MotionVector v)
+{
+    const uint8_t* const top = plane.Row(WindowStart(strip, v.y, plane.height));
+    const uint8_t* const left = top + WindowStart(column - 1, v.x, plane.width);
+    const uint8_t* const right = top + WindowStart(column, v.x, plane.width);
+    const int fx = v.x & (ONE_SAMPLE - 1);
+    const auto shares = As<U8x16>(Splat<U16x8>(fx << 8 | (ONE_SAMPLE - fx)));
+    const auto across = [&](int row) {
+        const auto samples = LoadHalves<U8x16>(left + row * plane.pitch, right + row * plane.pitch);
+        const U8x16 pairs = Shuffle(samples, U8x16{0, 1, 1, 2, 2, 3, 3, 4, 8, 9, 9, 10, 10, 11, 11, 12});
+        return MulRound(DotPairs(pairs, shares), Splat<I16x8>(1 << (15 - FRACTION_BITS)));
+    };
+    const auto down = Splat<I16x8>((v.y & (ONE_SAMPLE - 1)) << (15 - FRACTION_BITS));
+    Patch patch;
+    I16x8 upper = across(0);
+    for (int row = 0; row < SIDE; ++row) {
+        const I16x8 lower = across(row + 1);
+        patch[row] = LerpFraction(upper, lower, down);
+        upper = lower;
+    }
+    return patch;
+}
+
+// Merges the values that the four cells around two blocks give them, for one row.
+I16x8 MergeByPosition(I16x8 aboveLeft, I16x8 belowLeft, I16x8 aboveRight, I16x8 belowRight, int row)
+{
+    const auto across = LoadHalves<I16x8>(POSITION_WEIGHTS, POSITION_WEIGHTS);
+    return LerpFraction(LerpFraction(aboveLeft, aboveRight, across), LerpFraction(belowLeft, belowRight, across),
+                        Splat<I16x8>(POSITION_WEIGHTS[row]));
+}
+
+// Two map entries, each spread over its block's four lanes.
+I16x8 SpreadPair(const uint16_t* entries)
+{
+    const auto pair = As<U8x16>(I32x4{Load<int32_t>(entries)});
+    return As<I16x8>(Shuffle(pair, U8x16{0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3}));
+}
+
+struct StepCosts {
+    float candidates = 0;
+    float merge = 0;
+};
+
+StepCosts InterpolatePlane(const ChromaParams& p, const uint16_t* weights)
+{
+    StepCosts costs;
+    for (int strip = 0; strip <= p.height / SIDE; ++strip) {
+        BlendCellOriChromaNeon(p, strip);
+        Stopwatch watch;
+        BlendCellNewChromaNeon(p, weights, strip);
+        costs.candidates += watch.Lap();
+        FuzzyFinalChromaNeon(p, strip);
+        costs.merge += watch.Lap();
+
+        const Matrix<uint8_t> merged = TightView(p.chromaMerged, ChromaStripSize(p.width));
+        const int top = strip * SIDE - SIDE / 2;
+        for (int y = std::max(top, 0); y < std::min(top + SIDE, p.height); ++y) {
+            CopyElements(p.out + y * p.width, &merged.At(SIDE / 2, y - top), p.width);
+        }
+    }
+    return costs;
+}
+
+}  // namespace
+
+void BlendCellNewChromaNeon(const ChromaParams& p, const uint16_t* weights, int strip)
+{
+    const Matrix<const uint8_t> prev = Input(p, p.prev);
+    const Matrix<const uint8_t> next = Input(p, p.next);
+    const int pitch = ChromaStripSize(p.width).x;
+    const int columns = MapPitch(p);
+    for (int column = 0; column < columns; ++column) {
+        Patch fromPrev;
+        Patch fromNext;
+        for (const int below : {0, 1}) {
+            const int entry = (strip + below) * columns + column;
+            const auto isNew = [&](const MotionVector* field) {
+                return !below || Packed(field[entry]) != Packed(field[entry - columns]);
+            };
+            if (isNew(p.fuzzyVecPrev)) fromPrev = SamplePatch(prev, column, strip, p.fuzzyVecPrev[entry]);
+            if (isNew(p.fuzzyVecNext)) fromNext = SamplePatch(next, column, strip, p.fuzzyVecNext[entry]);
+
+            const auto weight = Splat<I16x8>(weights ? weights[entry] : p.alpha);
+            int16_t* const asRightCell = p.chromaCand[2 + below];
+            int16_t* const asLeftCell = p.chromaCand[below];
+            for (int row = 0; row < SIDE; ++row) {
+                const I16x8 blended = Lerp(fromPrev[row], fromNext[row], weight);
+                if (column > 0) StoreLow(asRightCell + row * pitch + (column - 1) * SIDE, blended);
+                if (column < columns - 1) StoreHigh(asLeftCell + row * pitch + column * SIDE, blended);
+            }
+        }
+    }
+}
+
+void BlendCellOriChromaNeon(const ChromaParams& p, int strip)
+{
+    const Matrix<int16_t> crossfade = TightView(p.chromaOri, ChromaStripSize(p.width));
+    const auto weight = Splat<I16x8>(p.phaseWeight);
+    for (int row = 0; row < SIDE; ++row) {
+        const Point<int> start{-SIDE / 2, strip * SIDE + row - SIDE / 2};
+        const uint8_t* const prev = &Input(p, p.prev).At(start);
+        const uint8_t* const next = &Input(p, p.next).At(start);
+        int16_t* const out = crossfade.Row(row);
+        ForEachGroup<8>(crossfade.width,
+                        [=](int x) { Store(out + x, Lerp(LoadWidened(prev + x), LoadWidened(next + x), weight)); });
+    }
+}
+
+void FuzzyFinalChromaNeon(const ChromaParams& p, int strip)
+{
+    const int pitch = ChromaStripSize(p.width).x;
+    const uint16_t* const above = p.fallbackWeight + strip * MapPitch(p);
+    const uint16_t* const below = above + MapPitch(p);
+    const std::array<const int16_t*, 4> candidates{p.chromaCand[0], p.chromaCand[1], p.chromaCand[2], p.chromaCand[3]};
+    ForEachGroup<2>(pitch / SIDE, [=, crossfade = p.chromaOri, out = p.chromaMerged](int block) {
+        const I16x8 fallback[] = {SpreadPair(above + block), SpreadPair(below + block), SpreadPair(above + block + 1),
+                                  SpreadPair(below + block + 1)};
+        const bool fallsBack = Any(fallback[0] | fallback[1] | fallback[2] | fallback[3]);
+        for (int row = 0; row < SIDE; ++row) {
+            const int at = row * pitch + block * SIDE;
+            const auto candidate = [&](int d) { return Load<I16x8>(candidates[d] + at); };
+            I16x8 merged = MergeByPosition(candidate(0), candidate(1), candidate(2), candidate(3), row);
+            if (fallsBack) {
+                merged = Lerp(merged, Load<I16x8>(crossfade + at),
+                              MergeByPosition(fallback[0], fallback[1], fallback[2], fallback[3], row));
+            }
+            StoreLow(out + at, Narrow(merged, merged));
+        }
+    });
+}
+
+void CellInterpolationChroma(const ChromaParams& p)
+{
+    const StepCosts costs = InterpolatePlane(p, nullptr);
+    PrintCost("blendCellNewChromaNeon_", costs.candidates);
+    PrintCost("fuzzyFinalChromaNeon_", costs.merge);
+}
+
+void CellInterpolationChromaOut(const ChromaParams& p)
+{
+    InterpolatePlane(p, p.selection);
+}
+
+int CCellInterPolationChromaNew::Process()
+{
+    {
+        const CostTimer timer("chromaInterpolation_");
+        const ChromaParams& p = mParams;
+        if (*p.fallbackFlag) {
+            NeonUint8DeEdgeMirror(p.out, p.alpha <= LAST_PHASE_NEARER_TO_PREV ? p.prev : p.next, CHROMA_BORDER,
+                                  {p.width, p.height});
+        } else {
+            (p.indoor ? CellInterpolationChroma : CellInterpolationChromaOut)(p);
+        }
+    }
+    return CAlgoBaseImpl::Process();
+}

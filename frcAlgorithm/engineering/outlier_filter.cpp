@@ -1,0 +1,94 @@
+#include "frcAlgorithm/engineering/outlier_filter.h"
+
+#include "frcAlgorithm/common/cost_timer.h"
+#include "frcAlgorithm/imglib/blend.h"
+#include "frcAlgorithm/imglib/borders.h"
+
+using namespace simd;
+
+namespace {
+
+constexpr int RADIUS = 2;
+constexpr int SIDE = 2 * RADIUS + 1;
+constexpr int COUNT = SIDE * SIDE;
+constexpr int PULL_DISTANCE = 64;
+constexpr int REPLACE_DISTANCE = 96;
+
+// Lane by lane, the first of the values that lie nearest to `target`.
+template <class V>
+V Nearest(const V (&values)[COUNT], V target)
+{
+    V nearest = values[0];
+    V gap = Abs(nearest - target);
+    for (const V& value : values) {
+        const V ownGap = Abs(value - target);
+        nearest = ownGap < gap ? value : nearest;
+        gap = Min(gap, ownGap);
+    }
+    return nearest;
+}
+
+VectorQuad MeanVector(const VectorQuad (&window)[COUNT])
+{
+    I32x4 front{};
+    I32x4 back{};
+    for (const VectorQuad& vectors : window) {
+        front += WidenLow(vectors);
+        back += WidenHigh(vectors);
+    }
+    return Narrow(front / COUNT, back / COUNT);
+}
+
+VectorQuad FilterQuad(const MotionVector* cell, ptrdiff_t pitch)
+{
+    const VectorQuad own = LoadQuad(cell);
+    VectorQuad window[COUNT];
+    I32x4 distances[COUNT];
+    I32x4 sum{};
+    for (int j = 0; j < SIDE; ++j) {
+        for (int i = 0; i < SIDE; ++i) {
+            const int n = j * SIDE + i;
+            window[n] = LoadQuad(cell + (j - RADIUS) * pitch + i - RADIUS);
+            sum += distances[n] = VectorDistance(own, window[n]);
+        }
+    }
+    // The cell's own distance is 0, so the one nearest to the mean is at most twice the mean.
+    const I32x4 mean = Truncate(ToFloat(sum) * 0.04f);
+    if (!Any(2 * mean > PULL_DISTANCE)) return own;
+    const I32x4 typical = Nearest(distances, mean);
+    if (!Any(typical > PULL_DISTANCE)) return own;
+
+    const I32x4 pull =
+        typical >= REPLACE_DISTANCE ? Splat<I32x4>(FULL_WEIGHT) : 2 * Max(typical - PULL_DISTANCE, I32x4{});
+    return Lerp(own, Nearest(window, MeanVector(window)), PerComponent(pull));
+}
+
+}  // namespace
+
+void PadVectorFieldZero(const MotionVector* src, MotionVector* dst, int border, Point<int> cells)
+{
+    CopyWithBorder<Border::ZERO>(TightView(src, cells), dst, point(border));
+}
+
+void ComputeVectorTemp(const MotionVector* inVectors, MotionVector* outVectors, MotionVector* scratch, Point<int> cells)
+{
+    PadVectorFieldZero(inVectors, scratch, RADIUS, cells);
+    const Matrix<MotionVector> field = InteriorView(scratch, cells, RADIUS);
+    ForEachQuad(cells, [=](Point<int> cell, int index) {
+        Store(outVectors + index, FilterQuad(&field.At(cell), field.pitch));
+    });
+}
+
+int CComputeVectorTemp::Process()
+{
+    {
+        const CostTimer timer("COMPUTEVECTORTEMP_");
+        const OutlierFilterParams& p = mParams;
+        if (p.indoorFlag & 1) {
+            ComputeVectorTemp(p.inVectors, p.outVectors, p.frameScratch, {p.width, p.height});
+        } else if (const int error = CopyElements(p.outVectors, p.inVectors, p.width * p.height)) {
+            return FRC_FAIL(FRC_ERR_GENERAL, "memcpy_s failed, err = %d\n", error);
+        }
+    }
+    return CAlgoBaseImpl::Process();
+}
