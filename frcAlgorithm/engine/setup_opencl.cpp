@@ -1,0 +1,95 @@
+#include "frcAlgorithm/engine/setup_opencl.h"
+
+namespace {
+
+// What is logged when there is no memory for one of a frame's four kernels.
+constexpr const char* NO_FRAME_KERNEL[INTERPOLATED_FRAMES][4] = {
+    {"kernelIndoorFrame1 is null!", "kernelOutdoorFrame1 is null!", "kernelOriFrame1 is nullptr!",
+     "kernelFuzzyFinalFrame1 is nullptr!"},
+    {"kernelIndoorFrame2 is nullptr!", "kernelOutdoorFrame2 is nullptr!", "kernelOriFrame2 is nullptr ",
+     "kernelFuzzyFinalFrame2 is nullptr!"},
+    {"kernelIndoorFrame3 = nullptr", "kernelOutdoorFrame3 is null", "kernelOriFrame3 =null!",
+     "kernelFuzzyFinalFrame3 = null "},
+};
+
+struct KernelSlot {
+    std::unique_ptr<NDKernel>* wrapper;
+    const char* name;
+    NDRange global;
+    NDRange local;
+    const char* noMemory;
+};
+
+std::vector<KernelSlot> KernelTable(GpuContext& context, Point<int> cells)
+{
+    const NDRange eachCell(cells.x, cells.y);
+    std::vector<KernelSlot> table = {
+        {&context.computeNullSAD, "computeNullSadNew", eachCell, {16, 16}, "computeNullSAD is nullptr! "},
+        {&context.computeOutDoorNullSAD,
+         "computeOutDoorSadSumAndNullSad",
+         eachCell,
+         {16, 16},
+         "computeOutDoorNullSAD is nullptr! "},
+    };
+    const Point<int> blocks = cells + point(1);
+    const NDRange eachCandidate(CANDIDATES * blocks.x, blocks.y);
+    for (int j = 0; j < INTERPOLATED_FRAMES; ++j) {
+        FrameKernels& frame = context.frames[j];
+        const char* const* noMemory = NO_FRAME_KERNEL[j];
+        table.push_back({&frame.kernelIndoor, "blendCellNew", eachCandidate, {64, 4}, noMemory[0]});
+        table.push_back({&frame.kernelOutdoor, "blendCellNewOut", eachCandidate, {64, 4}, noMemory[1]});
+        table.push_back({&frame.kernelOri, "blendCellOri", {blocks.x, CELL_SIDE * blocks.y}, {32, 4}, noMemory[2]});
+        table.push_back({&frame.kernelFuzzyFinal, "fuzzyFinal", {blocks.x, blocks.y}, {8, 8}, noMemory[3]});
+    }
+    return table;
+}
+
+}  // namespace
+
+// Every kernel is tried, so that the log names all that the program lacks.
+int Engine::InitializeCLKernel(GpuContext* context) const
+{
+    int result = FRC_OK;
+    for (const KernelSlot& slot : KernelTable(*context, finesize)) {
+        auto* kernel = new (std::nothrow) NDKernel;
+        slot.wrapper->reset(kernel);
+        if (!kernel) return FRC_FAIL(FRC_ERR_GENERAL, "pCtxVorlane->%s\n", slot.noMemory);
+        if (kernel->NDKernelSet(slot.name, slot.global, slot.local) != CL_SUCCESS) result = FRC_ERR_GENERAL;
+    }
+    return result;
+}
+
+int Engine::InitializeCLBuffer(GpuContext* context)
+{
+    const size_t size = sizeof(int16_t) * Area((finesize + point(1)) * cellSizeCopy.x);
+    for (int j = 0; j < INTERPOLATED_FRAMES; ++j) {
+        for (int i = 0; i <= CANDIDATES; ++i) {
+            std::shared_ptr<nuv::Buffer>& buffer = gpuLumaBuffers[j][i];
+            CLAddr& plane = i < CANDIDATES ? context->frames[j].candMem[i] : context->frames[j].oriMem;
+            if (const int failure = CreateOwnedBuffer(size, buffer, {})) return failure;
+            if (const int failure = ShareWithGpu(buffer->GetData(), size, plane, {})) return failure;
+        }
+    }
+    return FRC_OK;
+}
+
+int SetupOpenCL(Engine& engine, GpuContext** out)
+{
+    *out = nullptr;
+    std::unique_ptr<GpuContext> context(new (std::nothrow) GpuContext);
+    if (!context) return FRC_FAIL(CL_INVALID_CONTEXT, "opencl allocate buffer failed!");
+    if (const int failure = engine.InitializeCLKernel(context.get()))
+        return FRC_FAIL(failure, "OpenCL initializeKernel failed!");
+    if (const int failure = engine.InitializeCLBuffer(context.get()))
+        return FRC_FAIL(failure, "OpenCL initializeBuffer failed!");
+    *out = context.release();
+    return CL_SUCCESS;
+}
+
+int CleanupOpenCL(GpuContext* phandleOpenCL)
+{
+    if (!phandleOpenCL) return FRC_FAIL(CL_INVALID_CONTEXT, "[GPU]: cleanOpencl input phandleOpenCL is nullptr.\n");
+    phandleOpenCL->ReleaseKernels();
+    delete phandleOpenCL;
+    return CL_SUCCESS;
+}

@@ -1,0 +1,224 @@
+// The C interface; include/vorlane.h is its contract.
+#include "vorlane.h"
+
+#include <utility>
+
+#include "frcAlgorithm/common/cost_timer.h"
+#include "frcAlgorithm/engine/engine.h"
+#include "frcAlgorithm/kestavaPara/debug_aids.h"
+#include "frcAlgorithm/kestavaPara/frame_input.h"
+#include "frcAlgorithm/kestavaPara/kestava_param.h"
+#include "frcAlgorithm/nuv/source/debug_flag.h"
+#include "platform/cpu_affinity.h"
+
+// The steps of an entry point log under its name.
+#define INIT_FAIL(...) FRC_FAIL_FOR(Caller("algoInit"), __VA_ARGS__)
+#define PROCESS_FAIL(...) FRC_FAIL_FOR(Caller("algoProcess"), __VA_ARGS__)
+
+namespace {
+
+constexpr const char* VERSION = "KTR_V403";
+constexpr uint32_t CALLS_WITHOUT_OUTPUT = 4;
+
+// The one stream. A handle is only ever compared with its context, so a stale one does no harm.
+Engine* g_engineG = nullptr;
+KestavaParam* g_context = nullptr;
+qka_algo_mem_allocator_v2_t allocatorG;
+
+int CheckInitArguments(void** handle, const AlgoInitParam* param, const qka_algo_mem_allocator_v2_t* allocator)
+{
+    const auto isWidth = [](int width) { return width == 1280 || width == 1920; };
+    if (!param) return INIT_FAIL(FRC_ERR_ARGUMENT, "param is nullptr,error\n");
+    if (!isWidth(param->frameWidth) || !isWidth(param->frameWidth2))
+        return INIT_FAIL(FRC_ERR_ARGUMENT, "Invalid param->frameWidth = %d", param->frameWidth);
+    if (param->frameHeight != 720 && param->frameHeight != 1080)
+        return INIT_FAIL(FRC_ERR_ARGUMENT, "Invalid param->frameHeight = %d", param->frameHeight);
+    if (param->frcRate != 4.0f) return INIT_FAIL(FRC_ERR_ARGUMENT, "Invalid param->frcRate = %f", param->frcRate);
+    if (!allocator) return INIT_FAIL(FRC_ERR_ARGUMENT, "allocator is null!\n");
+    if (!handle) return INIT_FAIL(FRC_ERR_ARGUMENT, "handle is null!\n");
+    return FRC_OK;
+}
+
+int CreateContext(const AlgoInitParam& param)
+{
+    GetDebugFlag();
+    g_context = new (std::nothrow) KestavaParam;
+    if (!g_context) return INIT_FAIL(FRC_ERR_MEMORY, "[%s][%d]cxt_ptr malloc is error!\n", "algoInit", __LINE__);
+    g_context->printLog = ReadDebugFlag("vendor.kestava.printLog");
+    g_context->isDumpImg = ReadDebugFlag("vendor.kestava.isDumpImg");
+    g_context->width = param.frameWidth;
+    g_context->height = param.frameHeight;
+    return g_context->CreateInnerBuffer(&allocatorG) == FRC_OK ? FRC_OK : FRC_ERR_ARGUMENT;
+}
+
+int CreateEngine(const AlgoInitParam& param)
+{
+    g_engineG = new (std::nothrow) Engine;
+    if (!g_engineG) return INIT_FAIL(FRC_ERR_GENERAL, "overflow!!:");
+    const Point<int> alignedSize = ScaleSize(g_context->Size(), point(BLOCK_SIDE), FRC_ROUND_UP) * BLOCK_SIDE;
+    g_engineG->inputSize = g_context->Size();
+    g_engineG->padFlag = alignedSize != g_context->Size();
+
+    const Stopwatch watch;
+    if (const int failure = g_engineG->Initialize(alignedSize, param.frcRate))
+        return INIT_FAIL(failure, "algoInit is error!\n");
+    LogAndPrintCost("initialize_", watch.Milliseconds(), "algoInit");
+    return FRC_OK;
+}
+
+// Whatever the result, TearDown undoes it.
+int StartUp(const AlgoInitParam& param, const qka_algo_mem_allocator_v2_t& allocator)
+{
+    allocatorG = allocator;
+    nuv::CMMAllocator::GetSingleton();
+    if (const int refusal = nuv::CMMAllocator::RegisterAllocator(&allocatorG)) return refusal;
+    try {
+        const int failure = CreateContext(param);
+        return failure ? failure : CreateEngine(param);
+    } catch (const std::bad_alloc&) {
+        return INIT_FAIL(FRC_ERR_MEMORY, "out of memory!!!");
+    }
+}
+
+void TearDown()
+{
+    if (g_context) g_context->ReleaseInnerBuffer(&allocatorG);
+    delete std::exchange(g_context, nullptr);
+    if (g_engineG) {
+        g_engineG->Uninitialize();
+    } else {
+        nuv::CMMAllocator::UnRegisterAllocator();
+    }
+    delete std::exchange(g_engineG, nullptr);
+}
+
+int CheckOutputs(const KestavaParam& ctx, const AlgoProcessParam& param)
+{
+    if (!AllSet(param.frameOut[0], param.frameOut[1], param.frameOut[2]))
+        return PROCESS_FAIL(FRC_ERR_GENERAL, "out buffer is null error!\n");
+    if (param.outputStride >= ctx.width && param.outputUvRow >= ctx.height) return FRC_OK;
+    return PROCESS_FAIL(FRC_ERR_ARGUMENT, "Invalid outputStride = %d or outputUvRow = %d for %dx%d frames\n",
+                        param.outputStride, param.outputUvRow, ctx.width, ctx.height);
+}
+
+// Lays `view` over the host's frame, or over a padded copy of it.
+int PrepareInput(const KestavaParam& ctx, const AlgoProcessParam& param, Image420& view)
+{
+    Engine& engine = *g_engineG;
+    uint8_t* const luma = param.inputFrame;
+    uint8_t* const chroma = luma + param.inputUvOffset;
+    if (ctx.isDumpImg) DumpImage("yuvIn", luma, Area(ctx.Size()));
+    if (!engine.padFlag) {
+        view = ViewNv12(luma, chroma, engine.maxFrameSize);
+        return FRC_OK;
+    }
+    uint8_t* const padded = engine.work->paddedInput;
+    if (PadFrame(luma, chroma, ctx.Size(), padded, engine.maxFrameSize.y) != 0)
+        return PROCESS_FAIL(FRC_ERR_MEMORY, "memcpy error!!\n");
+    view = ViewNv12(padded, padded + Area(engine.maxFrameSize), engine.maxFrameSize);
+
+    const CostTimer timer("ResizeUchar_NN_impl_");
+    ResizeNearest(TightView<const uint8_t>(luma, ctx.Size()), TightView(ctx.downScaleYFramePtr, ctx.downScaleSize));
+    engine.downScaleYPtr = ctx.downScaleYFramePtr;
+    engine.downScaleSize = ctx.downScaleSize;
+    return FRC_OK;
+}
+
+int RunEngine(KestavaParam& ctx, const Image420& inputFrame)
+{
+    const Stopwatch watch;
+    const int result = g_engineG->Process2(inputFrame, false, ctx.tmpInnerBuf);
+    FRC_LOG_FOR(Caller("algoProcess"), LEVEL_INFO, "%s Processed %d frames, cost time = %.3lf ms\n",
+                "engineG.Process2(inputFrame, false, frameOut)", g_engineG->frameCount, watch.Milliseconds());
+    ctx.frameNumCount = result == FRC_OK ? ctx.frameNumCount + 1 : 0;
+    return result;
+}
+
+int DeliverOutputs(const KestavaParam& ctx, const AlgoProcessParam& param)
+{
+    constexpr const char* DUMP_NAMES[] = {"Out0", "Out1", "Out2"};
+    const int result = ctx.CopyInnerBufferToOut(&param);
+    for (int k = 0; ctx.isDumpImg && k < INTERPOLATED_FRAMES; ++k)
+        DumpImage(DUMP_NAMES[k], ctx.tmpInnerBuf[k], ctx.FrameBytes());
+    return result;
+}
+
+}  // namespace
+
+int algoInit(void** handle, const AlgoInitParam* param, qka_algo_mem_allocator_v2_t* allocator)
+{
+    FRC_LOGI("algoInit version [%s]!\n", VERSION);
+    if (const int refusal = CheckInitArguments(handle, param, allocator)) return refusal;
+    if (g_engineG) return FRC_FAIL(FRC_ERR_STATE, "an engine exists already, call algoDestroy first\n");
+    if (const int failure = StartUp(*param, *allocator)) {
+        TearDown();
+        return failure;
+    }
+    *handle = g_context;
+    FRC_LOGI("algoInit is success!\n");
+    return FRC_OK;
+}
+
+int algoProcess(void* handle, AlgoProcessParam* param)
+{
+    if (!param) return FRC_FAIL(FRC_ERR_ARGUMENT, "param is nullptr,error\n");
+    const Stopwatch watch;
+    if (!g_engineG) return FRC_FAIL(FRC_ERR_ARGUMENT, "g_engineG is nullptr,error\n");
+    FRC_LOGI("frameOut [%p]\n", static_cast<void*>(param->frameOut));
+    if (param->inputFrame) ++g_engineG->frameCount;
+    platform::PinCallingThread(CPU_AFFINITY_MASK);
+    if (handle != g_context) return FRC_FAIL(FRC_ERR_ARGUMENT, "%s,%d,input para is error!\n", __func__, __LINE__);
+
+    KestavaParam& ctx = *g_context;
+    const bool outputIsDue = ctx.frameNumCount >= CALLS_WITHOUT_OUTPUT;
+    Image420 view = ViewNv12(nullptr, nullptr, g_engineG->maxFrameSize);
+    int result = outputIsDue ? CheckOutputs(ctx, *param) : FRC_OK;
+    if (result == FRC_OK && param->inputFrame) result = PrepareInput(ctx, *param, view);
+    if (result == FRC_OK) result = RunEngine(ctx, view);
+    if (result != FRC_OK) return result;
+
+    if (outputIsDue) result = DeliverOutputs(ctx, *param);
+    if (!param->inputFrame) {
+        FRC_LOGI("last frame frameNumCount reset\n");
+        ctx.frameNumCount = 0;
+        g_engineG->indoorDectionFlag = 0;
+    }
+    LogAndPrintCost("algoProcess_COST_TIME", watch.Milliseconds());
+    return result;
+}
+
+int algoDestroy(void** handle)
+{
+    FRC_LOGI("enter!!! %s\n", __func__);
+    if (!g_engineG) return FRC_FAIL(FRC_OK, "g_engineG is nullptr,error\n");
+    if (!handle || *handle != g_context)
+        return FRC_FAIL(FRC_ERR_ARGUMENT, "%s,%d,cxt_ptr is null, error!\n", __func__, __LINE__);
+    TearDown();
+    return FRC_OK;
+}
+
+void resetFrameNo()
+{
+    if (!g_engineG) return FRC_LOGE("g_engineG is nullptr,error\n");
+    g_engineG->ResetFrameNo();
+}
+
+int motionDetectionProcess()
+{
+    return FRC_FAIL(FRC_OK, "motionDetectionProcess is not use!\n");
+}
+
+int DeflickerInit()
+{
+    return FRC_OK;
+}
+
+int DeflickerProcess()
+{
+    return FRC_OK;
+}
+
+int DeflickerDeinit()
+{
+    return FRC_OK;
+}
