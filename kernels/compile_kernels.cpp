@@ -1,9 +1,11 @@
-// vorlane_compile_kernels SOURCE OUTPUT: compiles the GPU program for this machine's OpenCL device.
+// vorlane_compile_kernels SOURCE OUTPUT: compiles the GPU program for this machine's OpenCL device, into OUTPUT
+// and its seal OUTPUT.sum.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "frcAlgorithm/engine/program_file.h"
 #include "frcAlgorithm/nuv/source/opencl_runtime.h"
 
 namespace {
@@ -34,6 +36,13 @@ std::string Binary(const OpenCL& gpu)
                                                                                                            : "";
 }
 
+int Write(const std::string& path, const std::string& contents)
+{
+    std::ofstream output(path, std::ios::binary);
+    output << contents << std::flush;
+    return output ? 0 : Fail("cannot write " + path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -48,8 +57,6 @@ int main(int argc, char** argv)
     if (gpu.status != CL_SUCCESS) return Fail(BuildLog(gpu));
     const std::string binary = Binary(gpu);
     if (binary.empty()) return Fail("the driver gives no binary");
-
-    std::ofstream output(argv[2], std::ios::binary);
-    output << binary << std::flush;
-    return output ? 0 : Fail(std::string("cannot write ") + argv[2]);
+    if (const int failure = Write(argv[2], binary)) return failure;
+    return Write(argv[2] + std::string(SEAL_SUFFIX), MakeSeal(binary.data(), binary.size()));
 }

@@ -93,6 +93,7 @@ int Engine::LoadGpuProgram()
     if (!programImage) return FRC_FAIL_FOR(Caller("Initialize"), FRC_ERR_MEMORY, "out of memory!!!");
     if (!ReadFile(GPU_PROGRAM_PATH, programImage.get(), size)) return FRC_ERR_STATE;
     if (size == 0) return FRC_FAIL(FRC_ERR_STATE, "%s is empty\n", GPU_PROGRAM_PATH);
+    if (!MatchesSeal(GPU_PROGRAM_PATH, programImage.get(), size)) return FRC_ERR_STATE;
 
     const OpenCL& gpu = *OpenCL::GetInstance(true, programImage.get(), size);
     if (gpu.commandQueue && gpu.program && gpu.status == CL_SUCCESS) return FRC_OK;
