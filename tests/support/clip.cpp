@@ -51,7 +51,8 @@ Bytes Clip::Frame(int n) const
         for (int y = std::max(corner.y, 0); y < std::min(corner.y + extent.y, size.y); ++y) {
             for (int x = std::max(corner.x, 0); x < std::min(corner.x + extent.x, size.x); ++x) {
                 const int error = (noise ? int(Scramble(x, y, n) % (2 * noise + 1)) - noise : 0) - n % 2 * flicker;
-                frame[y * size.x + x] = std::clamp(Texture(x - shift.x, y - shift.y) + error, 0, 255);
+                frame[y * size.x + x] =
+                    std::clamp(Texture(x - shift.x, y - shift.y) + error, 0, 255) & (n % 2 && flicker ? ~1 : ~0);
                 if (y % 2 == 0)
                     frame[(size.y + y / 2) * size.x + x] = Texture((x & ~1) - shift.x + 300, y - shift.y + x % 2 * 500);
             }

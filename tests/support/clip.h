@@ -21,7 +21,7 @@ struct Clip {
     Point<int> pan{};  // pixels a frame
     int tiles = 0;
     int noise = 0;    // the most by which a sample is off
-    int flicker = 0;  // by how much the odd frames are darker
+    int flicker = 0;  // by how much the odd frames are darker; they then lose their lowest bit too
 
     // Frame n as tight NV12.
     Bytes Frame(int n) const;

@@ -76,7 +76,7 @@ void* HostHeap::Allocate(uint32_t size, const char* tag, const void* /*attr*/)
     if (++heap.calls == heap.failAt || posix_memalign(&storage, 32, size + 2 * GUARD) != 0) return nullptr;
 
     uint8_t* const data = static_cast<uint8_t*>(storage) + GUARD;
-    if (heap.failAt == 0) memset(data, heap.dirt, size);  // a start-up meant to fail reads no block
+    if (heap.failAt == 0) memset(data, heap.dirt, size);  // tests of failing start-ups read no block
     for (uint8_t* guard : {data - GUARD, data + size}) {
         memset(guard, GUARD_BYTE, GUARD);
         ASAN_POISON_MEMORY_REGION(guard, GUARD);
@@ -91,6 +91,7 @@ void HostHeap::Free(void* data, const char* tag, int /*flag*/)
 {
     HostHeap& heap = *g_current;
     const Block block = heap.Find(data);
+    if (heap.onFree) heap.onFree(block);
     auto* const bytes = static_cast<uint8_t*>(data);
     for (uint8_t* guard : {bytes - GUARD, bytes + block.size}) {
         ASAN_UNPOISON_MEMORY_REGION(guard, GUARD);

@@ -34,6 +34,7 @@ public:
     bool hasDescriptors = false;
     int failAt = 0;                                  // the number of the allocation that fails
     std::function<void(const Block&, Sync)> onSync;  // called on any thread
+    std::function<void(const Block&)> onFree;
 
     int calls = 0;
     size_t bytesHeld = 0;

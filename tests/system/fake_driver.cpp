@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "tests/support/host_heap.h"
 
@@ -18,22 +19,16 @@ void FakeDriver::Fail(const std::string& function, int nth)
     mCallsUntilFailure = nth;
 }
 
-bool FakeDriver::FaultIsPending()
-{
-    const std::lock_guard lock(mMutex);
-    return mCallsUntilFailure > 0;
-}
-
 int FakeDriver::Count(const std::string& call)
 {
     const std::lock_guard lock(mMutex);
     return std::count(mCalls.begin(), mCalls.end(), call);
 }
 
-std::vector<std::string> FakeDriver::Calls()
+std::vector<std::string> FakeDriver::TakeCalls()
 {
     const std::lock_guard lock(mMutex);
-    return mCalls;
+    return std::exchange(mCalls, {});
 }
 
 bool FakeDriver::Record(const std::string& call)
@@ -152,7 +147,9 @@ cl_mem clCreateBuffer(cl_context context, cl_mem_flags flags, size_t size, void*
         memory = g_driver.ionRecord.ion_hostptr;
     }
     flags = g_driver.copiesHostPointers ? CL_MEM_COPY_HOST_PTR : CL_MEM_USE_HOST_PTR;
-    return CREATE_CALL(clCreateBuffer, context, flags, size, memory);
+    cl_mem mem = CREATE_CALL(clCreateBuffer, context, flags, size, memory);
+    if (mem) g_driver.liveMemory[mem] = memory;
+    return mem;
 }
 
 cl_int clSetKernelArg(cl_kernel kernel, cl_uint index, size_t size, const void* value)
@@ -182,6 +179,7 @@ cl_int clFinish(cl_command_queue queue)
 
 cl_int clReleaseMemObject(cl_mem mem)
 {
+    g_driver.liveMemory.erase(mem);
     return STATUS_CALL(clReleaseMemObject, mem);
 }
 
@@ -195,7 +193,9 @@ int sched_setaffinity(pid_t thread, size_t size, const cpu_set_t* cpus) noexcept
     return g_driver.hasFastCores ? REAL(sched_setaffinity)(thread, size, cpus) : -1;
 }
 
-int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*), void* argument) noexcept
+// Exported, because it is the C++ library that calls it.
+__attribute__((visibility("default"))) int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                                                          void* (*body)(void*), void* argument) noexcept
 {
     return g_driver.Record("pthread_create") ? EAGAIN : REAL(pthread_create)(thread, attributes, body, argument);
 }

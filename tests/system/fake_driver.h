@@ -4,6 +4,7 @@
 
 #include <CL/cl_ext.h>
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,10 +14,9 @@ struct FakeDriver {
 
     // Counting from now, the `nth` call of that function fails, once.
     void Fail(const std::string& function, int nth = 1);
-    bool FaultIsPending();
     int Count(const std::string& call);
-    // Every call by name, in order; a launch is listed under the name of its kernel as well.
-    std::vector<std::string> Calls();
+    // Every call since the last TakeCalls, in order; a launch is listed under the name of its kernel as well.
+    std::vector<std::string> TakeCalls();
     // Adds an entry of the test's own to that record. True if it is the call that is to fail.
     bool Record(const std::string& call);
 
@@ -34,6 +34,9 @@ struct FakeDriver {
     std::vector<cl_import_properties_arm> importProperties;
     cl_mem_flags bufferFlags = 0;
     cl_mem_ion_host_ptr ionRecord{};
+
+    // The memory under each memory object that has not been released.
+    std::map<cl_mem, void*> liveMemory;
 
 private:
     std::mutex mMutex;

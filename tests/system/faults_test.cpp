@@ -1,0 +1,209 @@
+// What the library depends on fails, one thing at a time.
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "frcAlgorithm/engine/program_file.h"
+#include "tests/support/grid.h"
+#include "tests/support/log_capture.h"
+#include "tests/system/fake_driver.h"
+#include "tests/system/fresh_process.h"
+#include "tests/system/known_clip.h"
+#include "tests/system/scratch_root.h"
+
+using testing::AnyOf;
+using testing::HasSubstr;
+
+namespace {
+
+struct Fault {
+    const char* call;
+    int nth;
+    int result;
+    const char* message;
+};
+
+void PrintTo(const Fault& fault, std::ostream* out)
+{
+    *out << fault.call << fault.nth;
+}
+
+void ExpectFailedStart(CameraHost& host, int result, const char* message)
+{
+    const LogCapture log;
+    EXPECT_EQ(host.Init(), result) << message;
+    EXPECT_THAT(log.Complaints(), HasSubstr(message));
+    EXPECT_EQ(host.heap.bytesHeld, 0u);
+    EXPECT_TRUE(g_driver.liveMemory.empty());
+}
+
+void ExpectWorkingStart(CameraHost& host)
+{
+    ASSERT_EQ(host.Init(), FRC_OK);
+    EXPECT_EQ(host.Play(KNOWN_CLIP), KNOWN_CHECKSUM);
+}
+
+// The stream before the fault is indoor or not as the failing kernel needs, and moves unlike the one after it.
+void ExpectFailedCallAndRecovery(const Fault& fault, bool inFlush)
+{
+    const LogCapture log;
+    const bool indoor = fault.call == std::string("blendCellNew") || fault.call == std::string("computeNullSadNew");
+    const Clip before{SMALL, {2, -1}, 5, 0, indoor ? 1 : 0};
+    CameraHost host(SMALL);
+    ASSERT_EQ(host.Init(), FRC_OK);
+    for (int n = 0; n < 4; ++n) ASSERT_EQ(host.Feed(before.Frame(n)), FRC_OK);
+
+    g_driver.Fail(fault.call, fault.nth);
+    // A graph run reports only that one of its nodes failed.
+    const int expected = !inFlush && fault.result == FRC_ERR_GPU_COMMIT ? FRC_ERR_STATE : fault.result;
+    EXPECT_EQ(inFlush ? host.Flush() : host.Feed(before.Frame(4)), expected);
+    EXPECT_FALSE(host.HasOutput());
+    EXPECT_THAT(log.Complaints(), HasSubstr(fault.message));
+    EXPECT_EQ(host.Play(KNOWN_CLIP), KNOWN_CHECKSUM);
+}
+
+}  // namespace
+
+class FailingAllocation : public testing::TestWithParam<Point<int>> {};
+
+TEST_P(FailingAllocation, EndsStartUpWithNothingHeld)
+{
+    InFreshProcess([] {
+        CameraHost host(GetParam());
+        host.heap.failAt = -1;
+        ASSERT_EQ(host.Init(), FRC_OK);
+        host.Destroy();
+        const int allocations = host.heap.calls;
+        int survived = 0;
+        for (int nth = 1; nth <= allocations; ++nth) {
+            const LogCapture log;
+            host.heap.failAt = host.heap.calls + nth;
+            const int result = host.Init();
+            ASSERT_THAT(result, AnyOf(FRC_OK, -997, -998, -1000)) << nth;
+            ASSERT_NE(log.Complaints(), "") << nth;
+            if (result == FRC_OK) ++survived, host.Destroy();
+            ASSERT_EQ(host.heap.bytesHeld, 0u) << nth;
+            ASSERT_TRUE(g_driver.liveMemory.empty()) << nth;
+            ASSERT_EQ(host.Init(), FRC_OK) << nth;
+            host.Destroy();
+        }
+        EXPECT_EQ(survived, 2) << "only the estimator's two level arrays are allocated again";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailingAllocation, testing::Values(SMALL, LARGE));
+
+FRESH_TEST(Faults, AFailedStartUpCanBeRepeated)
+{
+    const Fault faults[] = {
+        {"clCreateBuffer", 1, -997, "convert cl memory returns error!"},  // in the trial of shared memory
+        {"clFinish", 1, -997, "convert cl memory returns error!"},
+        {"clCreateBuffer", 9, -997, "OpenCL initializeBuffer failed!"},
+        {"clCreateBuffer", 25, -1000, "initializeGlobalMemory return error!"},
+        {"clCreateKernel", 4, -997, "clCreateKernel blendCellNewOut is error,-5"},
+        {"pthread_create", 1, -997, "create running queue failed!!!"},
+        {"pthread_create", 4, -997, "create running queue failed!!!"},
+    };
+    CameraHost host(SMALL);
+    for (const Fault& fault : faults) {
+        g_driver.TakeCalls();
+        g_driver.Fail(fault.call, fault.nth);
+        ExpectFailedStart(host, fault.result, fault.message);
+        EXPECT_EQ(g_driver.Count("clCreateKernel"), 14);
+        EXPECT_EQ(g_driver.Count("clReleaseKernel"), fault.call == std::string("clCreateKernel") ? 13 : 14);
+    }
+    ExpectWorkingStart(host);
+}
+
+TEST(Faults, AFailureInTheRuntimesSetUpLastsForTheProcess)
+{
+    for (const char* call :
+         {"clGetPlatformIDs", "clGetDeviceIDs", "clGetPlatformInfo", "clGetDeviceInfo", "clCreateContext",
+          "clCreateCommandQueueWithProperties", "clCreateProgramWithBinary", "clBuildProgram"}) {
+        SCOPED_TRACE(call);
+        InFreshProcess([&] {
+            CameraHost host(SMALL);
+            g_driver.Fail(call);
+            for (int attempt = 0; attempt < 2; ++attempt) ExpectFailedStart(host, -997, "no OpenCL device can run");
+        });
+    }
+}
+
+FRESH_TEST(Faults, WithoutAnOpenClPlatformStartUpFails)
+{
+    setenv("OCL_ICD_VENDORS", platform::DevicePath("/data/vendor").c_str(), 1);
+    CameraHost host(SMALL);
+    ExpectFailedStart(host, -997, "clGetPlatformIDs is error!");
+}
+
+FRESH_TEST(Faults, ADriverThatCopiesBuffersFailsStartUp)
+{
+    g_driver.copiesHostPointers = true;
+    CameraHost host(SMALL);
+    ExpectFailedStart(host, -997, "would work on a copy");
+}
+
+FRESH_TEST(Faults, AMissingOrDamagedProgramFailsStartUpUntilItIsWhole)
+{
+    const ScratchRoot root;
+    const std::string path = platform::DevicePath(GPU_PROGRAM_PATH);
+    CameraHost host(SMALL);
+    std::filesystem::rename(path, path + ".whole");
+    ExpectFailedStart(host, -997, "open  /vendor/etc/camera/libcl/vorlane.bin is failed! ");
+
+    std::filesystem::copy(path + ".whole", path);
+    std::fstream(path).seekp(60) << "damage";
+    ExpectFailedStart(host, -997, "is damaged");
+    std::filesystem::resize_file(path, 100);
+    ExpectFailedStart(host, -997, "is damaged");
+    std::filesystem::resize_file(path, 0);
+    ExpectFailedStart(host, -997, "is empty");
+    EXPECT_EQ(g_driver.Count("clGetPlatformIDs"), 0);
+
+    std::filesystem::rename(path + ".whole", path);
+    ExpectWorkingStart(host);
+}
+
+FRESH_TEST(Faults, GarbageWithoutASealIsRefusedByTheDriver)
+{
+    const ScratchRoot root;
+    const std::string path = platform::DevicePath(GPU_PROGRAM_PATH);
+    std::filesystem::remove(path + SEAL_SUFFIX);
+    std::ofstream(path) << std::string(5000, 'x');
+    CameraHost host(SMALL);
+    ExpectFailedStart(host, -997, "no OpenCL device can run");
+}
+
+class FailingGpuCall : public testing::TestWithParam<Fault> {};
+
+TEST_P(FailingGpuCall, FailsTheFrameAndTheStreamStartsOver)
+{
+    for (const bool inFlush : {false, true}) InFreshProcess([&] { ExpectFailedCallAndRecovery(GetParam(), inFlush); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailingGpuCall,
+                         testing::Values(Fault{"clCreateBuffer", 5, -1000, "convert cl memory returns error!"},
+                                         Fault{"clSetKernelArg", 15, -995, "setKernelArg is failed! status is -5"},
+                                         Fault{"computeNullSadNew", 1, -995,
+                                               "clEnqueueNDRangeKernel is failed!,commit_status:-5"},
+                                         Fault{"blendCellNew", 1, -995, "commit kernel fail,blendCellNew! return -5"},
+                                         Fault{"blendCellNewOut", 3, -995, "commit kernel fail! return -5"},
+                                         Fault{"blendCellOri", 2, -995, "commit kernel fail,blendCellOri! return -5"},
+                                         Fault{"clFlush", 10, -995, "commit kernel fail,fuzzyFinal! return -5"},
+                                         Fault{"clFinish", 1, -995, "Process finish OpenCL fail! return -5"},
+                                         Fault{"clFinish", 4, -995, "Process finish OpenCL fail! return -5"}));
+
+FRESH_TEST(Teardown, WaitsForTheGpuAndReleasesItsObjectsBeforeTheirMemory)
+{
+    CameraHost host(SMALL);
+    ASSERT_EQ(host.Init(), FRC_OK);
+    std::map<cl_mem, void*> shared = g_driver.liveMemory;
+    EXPECT_EQ(shared.size(), 34u);
+    g_driver.TakeCalls();
+    host.heap.onFree = [&](const HostHeap::Block& block) {
+        for (const auto& [mem, data] : shared) {
+            EXPECT_TRUE(data != block.data || (g_driver.Count("clFinish") == 1 && g_driver.liveMemory.count(mem) == 0));
+        }
+    };
+    EXPECT_EQ(host.Destroy(), FRC_OK);
+}

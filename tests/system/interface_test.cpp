@@ -1,0 +1,159 @@
+// Bad arguments, and calls in every order.
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/device_path.h"
+#include "tests/support/log_capture.h"
+#include "tests/system/fresh_process.h"
+#include "tests/system/known_clip.h"
+#include "tests/system/scratch_root.h"
+
+using testing::HasSubstr;
+
+FRESH_TEST(Interface, InitRefusesBadArgumentsAndHoldsNothing)
+{
+    CameraHost host(SMALL);
+    const AlgoInitParam good{1280, 720, 1920, 4.0f};
+    auto noFree = host.heap.table;
+    noFree.free = nullptr;
+    const auto expectRefusal = [](void** handle, const AlgoInitParam* param, auto* table, const char* message) {
+        const LogCapture log;
+        EXPECT_EQ(algoInit(handle, param, table), -998);
+        EXPECT_THAT(log.Complaints(), HasSubstr(message));
+    };
+    const std::pair<AlgoInitParam, const char*> requests[] = {
+        {{1281, 720, 1280, 4.0f}, "Invalid param->frameWidth = 1281"},
+        {{1280, 720, 1000, 4.0f}, "Invalid param->frameWidth = 1280"},
+        {{1920, 1088, 1920, 4.0f}, "Invalid param->frameHeight = 1088"},
+        {{1280, 720, 1280, 4.0001f}, "Invalid param->frcRate = 4.000100"},
+    };
+    for (const auto& [request, message] : requests) expectRefusal(&host.handle, &request, &host.heap.table, message);
+    expectRefusal(&host.handle, nullptr, &host.heap.table, "param is nullptr");
+    expectRefusal(nullptr, &good, &host.heap.table, "handle is null");
+    expectRefusal(&host.handle, &good, static_cast<decltype(&noFree)>(nullptr), "allocator is null!");
+    expectRefusal(&host.handle, &good, &noFree, "memalloctor is invalid");
+    EXPECT_EQ(host.heap.calls, 0);
+
+    ASSERT_EQ(host.Init(), FRC_OK);
+    EXPECT_GT(host.heap.bytesHeld, 50u << 20) << "the refused table must not have stayed registered";
+}
+
+FRESH_TEST(Interface, RefusedCallsLeaveTheStreamAsItWas)
+{
+    const LogCapture log;
+    CameraHost host(SMALL);
+    ASSERT_EQ(host.Init(), FRC_OK);
+    const AlgoProcessParam good = host.param;
+    host.param = {};  // the first four calls need no output
+    for (int n = 0; n < 4; ++n) ASSERT_EQ(host.Feed(KNOWN_CLIP.Frame(n)), FRC_OK);
+
+    const std::pair<void (*)(AlgoProcessParam&), int> faults[] = {
+        {[](AlgoProcessParam& p) { p.frameOut[2] = nullptr; }, -1},
+        {[](AlgoProcessParam& p) { p.outputStride = 1279; }, -998},
+        {[](AlgoProcessParam& p) { p.outputStride = -1280; }, -998},
+        {[](AlgoProcessParam& p) { p.outputUvRow = 719; }, -998},
+    };
+    for (const auto& [spoil, result] : faults) {
+        spoil(host.param = good);
+        EXPECT_EQ(host.Feed(KNOWN_CLIP.Frame(9)), result);
+        EXPECT_EQ(host.Flush(), result);
+        EXPECT_FALSE(host.HasOutput());
+    }
+    host.param = good;
+    void* foreign = &host;
+    EXPECT_EQ(host.Init(), -997);
+    EXPECT_EQ(algoProcess(host.handle, nullptr), -998);
+    for (void* handle : {foreign, static_cast<void*>(nullptr)}) {
+        EXPECT_EQ(algoProcess(handle, &host.param), -998);
+        EXPECT_EQ(algoDestroy(&handle), -998);
+    }
+    EXPECT_EQ(algoDestroy(nullptr), -998);
+    resetFrameNo();
+    EXPECT_THAT(log.Text(), HasSubstr("ResetFrameNo(), frameCount is 8 before reset"));
+
+    uint32_t sum = 0;
+    for (const Bytes& frame : {KNOWN_CLIP.Frame(4), Bytes{}}) {
+        ASSERT_EQ(host.Feed(frame), FRC_OK);
+        for (int k = 0; k < 3; ++k) sum = Checksum(host.Output(k).data(), Area(SMALL) * 3 / 2, sum);
+    }
+    EXPECT_EQ(sum, KNOWN_CHECKSUM);
+}
+
+FRESH_TEST(Interface, WithoutAStreamEveryEntryOnlyLogs)
+{
+    const LogCapture log;
+    CameraHost host(SMALL);
+    for (const bool afterAStream : {false, true}) {
+        if (afterAStream) {
+            ASSERT_EQ(host.Init(), FRC_OK);
+            const void* const handle = host.handle;
+            EXPECT_EQ(host.Destroy(), FRC_OK);
+            EXPECT_EQ(host.handle, handle);
+        }
+        EXPECT_EQ(host.Flush(), -998);
+        EXPECT_EQ(host.Destroy(), FRC_OK);
+        resetFrameNo();
+    }
+    EXPECT_EQ(log.Count("g_engineG is nullptr,error"), 6);
+    EXPECT_EQ(motionDetectionProcess() | DeflickerInit() | DeflickerProcess() | DeflickerDeinit(), 0);
+    EXPECT_THAT(log.Complaints(), HasSubstr("motionDetectionProcess is not use!"));
+}
+
+// Play checks that output comes from the fifth call on and never before.
+FRESH_TEST(Interface, AFlushMayComeAfterAnyNumberOfFramesAndTwice)
+{
+    const Clip still{SMALL};
+    CameraHost host(SMALL);
+    ASSERT_EQ(host.Init(), FRC_OK);
+    for (const int frames : {0, 1, 2, 3, 4, 5, 0, 3, 5}) {
+        host.Play(still, frames);
+        EXPECT_TRUE(frames < 4 || host.Output(1) == still.Frame(0)) << frames;
+    }
+}
+
+FRESH_TEST(Interface, TheProcessMayExitInMidStream)
+{
+    static auto* host = new CameraHost(SMALL);
+    ASSERT_EQ(host->Init(), FRC_OK);
+    for (int n = 0; n < 5; ++n) ASSERT_EQ(host->Feed(KNOWN_CLIP.Frame(n)), FRC_OK);
+}
+
+FRESH_TEST(Interface, TheLibraryMayBeUnloadedAndLoadedAgain)
+{
+    for (int round = 0; round < 2; ++round) {
+        void* library = dlopen(VORLANE_LIBRARY, RTLD_NOW);
+        ASSERT_NE(library, nullptr) << dlerror();
+        CameraHost host(SMALL);
+        host.init = reinterpret_cast<decltype(host.init)>(dlsym(library, "algoInit"));
+        host.process = reinterpret_cast<decltype(host.process)>(dlsym(library, "algoProcess"));
+        host.destroy = reinterpret_cast<decltype(host.destroy)>(dlsym(library, "algoDestroy"));
+        ASSERT_EQ(host.Init(), FRC_OK);
+        EXPECT_EQ(host.Play(KNOWN_CLIP), KNOWN_CHECKSUM);
+        EXPECT_EQ(host.Destroy(), FRC_OK);
+        dlclose(library);
+        EXPECT_EQ(dlopen(VORLANE_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+    }
+}
+
+FRESH_TEST(Interface, ThePropertySwitchesImageDumpsOn)
+{
+    const ScratchRoot root;
+    CameraHost host(SMALL);
+    for (const char* value : {"0", "1"}) {
+        setenv("VENDOR_KESTAVA_ISDUMPIMG", value, 1);
+        ASSERT_EQ(host.Init(), FRC_OK);
+        host.Play(KNOWN_CLIP, 4);
+        host.Destroy();
+    }
+    std::multiset<std::pair<std::string, size_t>> dumps;
+    for (const auto& file : std::filesystem::directory_iterator(platform::DevicePath("/data/vendor/camera/img"))) {
+        const std::string name = file.path().filename();
+        EXPECT_THAT(name, testing::MatchesRegex("(yuvIn|Out[012])[0-9]{4}_[0-9]{6}_[0-9]{3}\\.yuv"));
+        dumps.emplace(name.substr(0, 4), file.file_size());
+    }
+    EXPECT_EQ(dumps.count({"yuvI", 921600}), 4u);
+    for (const char* name : {"Out0", "Out1", "Out2"}) EXPECT_EQ(dumps.count({name, 1382400}), 1u);
+}
