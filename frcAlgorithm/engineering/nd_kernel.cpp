@@ -36,8 +36,13 @@ void NDKernel::setKernelArg(cl_uint& index, cl_int& argStatus, const PlaneArgs& 
 cl_int NDKernel::Enqueue() const
 {
     cl_command_queue queue = OpenCL::GetInstance()->commandQueue;
-    const cl_int result = clEnqueueNDRangeKernel(queue, kernel, globalRange.dims, nullptr, globalRange.sizes,
-                                                 localRange.sizes, 0, nullptr, nullptr);
+    const auto enqueue = [&](const size_t* local) {
+        return clEnqueueNDRangeKernel(queue, kernel, globalRange.dims, nullptr, globalRange.sizes, local, 0, nullptr,
+                                      nullptr);
+    };
+    cl_int result = enqueue(localRange.sizes);
+    // A device that runs partial work-groups may still refuse them to a program compiled as OpenCL C 1.2.
+    if (result == CL_INVALID_WORK_GROUP_SIZE) result = enqueue(nullptr);
     if (result == CL_SUCCESS) return clFlush(queue);
     return FRC_FAIL_FOR(Caller("commit"), result, "clEnqueueNDRangeKernel is failed!,commit_status:%d\n", result);
 }
