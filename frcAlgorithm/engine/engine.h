@@ -6,6 +6,7 @@
 #include "frcAlgorithm/common/memory/ring_buffer.h"
 #include "frcAlgorithm/common/mutex.h"
 #include "frcAlgorithm/engine/c_vorlane_dag.h"
+#include "frcAlgorithm/engine/motion_detection.h"
 #include "frcAlgorithm/engine/phase_table.h"
 #include "frcAlgorithm/engine/work_buffers.h"
 #include "frcAlgorithm/fallbackDetect/fallback_dilator.h"
@@ -50,6 +51,15 @@ public:
     int Process2(const Image420& inputFrame, bool, uint8_t** frameOut);
 
     void ResetFrameNo();
+
+    // Watches the window at (x, y), moved inside the tight `luma` plane; no entry point calls it. The caller clears
+    // `*result`, and motion sets it to 1. A sequence starts anew after that, and whenever something else has changed
+    // `frameCount`. A frame is skipped for bad arguments, for lack of memory and without `padFlag`: it is not counted,
+    // nor is the next one, which only renews the reference window. Always FRC_OK.
+    int MotionDetection(int32_t x, int32_t y, const uint8_t* luma, int32_t frameWidth, int32_t frameHeight,
+                        int32_t* result);
+    // 1 for motion, else 0. Remembers a suspect frame for the next call.
+    int OutdoorDecision(int metric, int maxResult);
 
     // For SetupOpenCL.
     int InitializeCLKernel(GpuContext* context) const;
@@ -98,6 +108,19 @@ private:
     void SetFramePictureParams(const Interval& interval, int frame);
     InterpolatorSettings GetInterpolatorSettings() const { return referenceInterpolator.GetFixedParams(); }
 
+    // The motion detector's steps. One that fails has made no decision.
+    int DetectInFrame(const Matrix<const uint8_t>& plane, Point<int> corner, int32_t* result);
+    int ChooseDetectionMode(const Matrix<const uint8_t>& plane, Point<int> corner);
+    int ResumeDetection(const Matrix<const uint8_t>& plane, Point<int> corner);
+    int TakeReferenceWindow(const Matrix<const uint8_t>& plane, Point<int> corner);
+    int OutdoorDetection(uint32_t* ref, const uint32_t* cur, int32_t* result);
+    int CorrectAndDetect(int32_t* result);
+    int IndoorDetection(uint32_t* ref, const uint32_t* cur, int32_t* result);
+    bool SadMotionHysteresis(int diff);
+    bool EdgeMotionHysteresis(int edge);
+    static int GetCumulativeHistogram(const uint32_t* window, int32_t* cum);
+    static int HistogramCorrection(const int32_t* refCum, const int32_t* curCum, const uint32_t* window, uint32_t* out);
+
     // Settings; nothing changes them after start-up.
     NumericVar<Point<int>> blockSize{{4, 4}, {32, 32}, {16, 16}};
     NumericVar<Point<int>> cellSize{{2, 2}, {32, 32}, {8, 8}};
@@ -128,6 +151,7 @@ private:
     int32_t currHistogram[LUMA_LEVELS] = {};
     int32_t histSadAverage = 0;
     int32_t warmupSadSum = 0;  // the running value behind the fallback flag
+    MotionDetectorState detector;
 
     MotionMemory nullMotionMemory;
     Downsample2XSpaceTent downsample2XSpaceTent;
