@@ -27,6 +27,9 @@
  *   - Diagnostics go to the system log under the tag "QK_VORLANE" (standard error on a desktop).
  *   - The OpenCL context and the GPU program are set up once and kept until the library is unloaded. If
  *     the driver fails in that first set-up, every later algoInit in the process fails too.
+ *   - On a desktop with eight CPUs, that set-up briefly sets POCL_MAX_PTHREAD_COUNT and POCL_AFFINITY in
+ *     the environment, to keep the driver's threads on CPUs 0 to 3. A host whose other threads may be
+ *     reading the environment then should set either variable itself beforehand.
  */
 #ifndef VORLANE_H
 #define VORLANE_H

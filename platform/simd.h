@@ -4,6 +4,7 @@
 // and `v[lane]` work lane by lane. This file adds what operators cannot say.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -22,6 +23,7 @@ using U8x16 = uint8_t __attribute__((vector_size(16)));
 using I16x8 = int16_t __attribute__((vector_size(16)));
 using U16x8 = uint16_t __attribute__((vector_size(16)));
 using I32x4 = int32_t __attribute__((vector_size(16)));
+using U32x4 = uint32_t __attribute__((vector_size(16)));
 using U64x2 = uint64_t __attribute__((vector_size(16)));
 using F32x4 = float __attribute__((vector_size(16)));
 
@@ -95,6 +97,12 @@ template <class V>
 inline void StoreHigh(void* to, V value)
 {
     Store(to, As<U64x2>(value)[1]);
+}
+
+// A hint that the cache line will be read soon. The address need not be valid.
+inline void Prefetch(const void* base, ptrdiff_t offset)
+{
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offset), 0, 2);  // NOLINT
 }
 
 // Lane order: Zip alternates the lanes of a half of a and b; Even and Odd pick from a, then from b.
@@ -216,6 +224,12 @@ inline V Abs(V v)
     return v < 0 ? -v : v;
 }
 
+template <class V>
+inline V Clamp(V v, V low, V high)
+{
+    return Min(Max(v, low), high);
+}
+
 // The operations that each instruction set spells its own way:
 //
 //   Narrow(a, b)          a's lanes, then b's, saturated to half their width
@@ -223,7 +237,9 @@ inline V Abs(V v)
 //   DotPairs(v, weights)  v[2i] * weights[2i] + v[2i+1] * weights[2i+1]; a pair of byte weights sums to 127 at most
 //   Shuffle(v, indices)   v[indices[i]], with indices below 16
 //   Any(v)                whether any bit is set
-//   SadSum                sums of absolute byte differences, bytes 0 to 7 and 8 to 15 apart; up to 32 Adds
+//   Bits(mask)            a comparison of four lanes as bits 0 to 3
+//   SadSum                sums of absolute byte differences, bytes 0 to 7 and 8 to 15 apart; up to 32 Adds.
+//                         Halves(a, b) gives Low and High of a, then of b
 
 // clang-format off
 #if defined(__aarch64__)
@@ -233,6 +249,7 @@ inline I16x8 Narrow(I32x4 a, I32x4 b) { return vqmovn_high_s32(vqmovn_s32(a), b)
 inline I16x8 MulRound(I16x8 a, I16x8 b) { return vqrdmulhq_s16(a, b); }
 inline U8x16 Shuffle(U8x16 v, U8x16 indices) { return vqtbl1q_u8(v, indices); }
 template <class V> inline bool Any(V v) { return vmaxvq_u32(As<uint32x4_t>(v)) != 0; }
+inline unsigned Bits(I32x4 mask) { return vaddvq_s32(mask & I32x4{1, 2, 4, 8}); }
 
 inline I16x8 DotPairs(U8x16 v, U8x16 weights)
 {
@@ -250,6 +267,7 @@ public:
     int Low() const { return vaddlv_u16(vget_low_u16(mSums)); }
     int High() const { return vaddlv_u16(vget_high_u16(mSums)); }
     int Total() const { return vaddlvq_u16(mSums); }
+    static I32x4 Halves(SadSum a, SadSum b) { return As<I32x4>(vpaddq_u32(vpaddlq_u16(a.mSums), vpaddlq_u16(b.mSums))); }
 
 private:
     uint16x8_t mSums{};
@@ -264,6 +282,7 @@ inline I16x8 Narrow(I32x4 a, I32x4 b) { return As<I16x8>(_mm_packs_epi32(Raw(a),
 inline I16x8 MulRound(I16x8 a, I16x8 b) { return As<I16x8>(_mm_mulhrs_epi16(Raw(a), Raw(b))); }
 inline U8x16 Shuffle(U8x16 v, U8x16 indices) { return As<U8x16>(_mm_shuffle_epi8(Raw(v), Raw(indices))); }
 template <class V> inline bool Any(V v) { return !_mm_testz_si128(Raw(v), Raw(v)); }
+inline unsigned Bits(I32x4 mask) { return _mm_movemask_ps(As<__m128>(mask)); }
 inline I16x8 DotPairs(U8x16 v, U8x16 weights) { return As<I16x8>(_mm_maddubs_epi16(Raw(v), Raw(weights))); }
 inline I32x4 DotPairs(I16x8 v, I16x8 weights) { return As<I32x4>(_mm_madd_epi16(Raw(v), Raw(weights))); }
 
@@ -273,6 +292,7 @@ public:
     int Low() const { return mSums[0]; }
     int High() const { return mSums[2]; }
     int Total() const { return Low() + High(); }
+    static I32x4 Halves(SadSum a, SadSum b) { return Even(a.mSums, b.mSums); }
 
 private:
     I32x4 mSums{};

@@ -31,14 +31,14 @@ void CAlgoStatusMachine::MoveToWait(CAlgoBaseImpl* algo)
     Append(mWaitList, algo);
 }
 
-// True if the node is now the only ready one: workers sleep only while there is none.
-bool CAlgoStatusMachine::Enqueue(CAlgoBaseImpl* algo)
+// Returns how many nodes are ready now, or 0 if this one was not waiting.
+size_t CAlgoStatusMachine::Enqueue(CAlgoBaseImpl* algo)
 {
     const std::lock_guard lock(mListMutex);
     const auto entry = std::find(mWaitList.begin(), mWaitList.end(), algo);
-    if (entry == mWaitList.end()) return false;
+    if (entry == mWaitList.end()) return 0;
     mReadyList.splice(algo->IsHighPriority() ? mReadyList.begin() : mReadyList.end(), mWaitList, entry);
-    return mReadyList.size() == 1;
+    return mReadyList.size();
 }
 
 void CAlgoStatusMachine::MoveToReady(CAlgoBaseImpl* algo)
@@ -46,9 +46,11 @@ void CAlgoStatusMachine::MoveToReady(CAlgoBaseImpl* algo)
     Enqueue(algo);
 }
 
+// The worker that made a node ready is about to take one itself, so only a second one is worth a wake-up. That is
+// also the last: no worker goes to sleep while a node is ready.
 void CAlgoStatusMachine::PushReadyAlgo(CAlgoBaseImpl* algo)
 {
-    if (Enqueue(algo)) WakeWorkers();
+    if (Enqueue(algo) == 2) WakeWorkers();
 }
 
 void CAlgoStatusMachine::MarkDone(CAlgoBaseImpl* algo)

@@ -19,7 +19,7 @@ public:
     // For a node whose status has changed. A null node is ignored, and only a listed waiting one becomes ready.
     void MoveToWait(CAlgoBaseImpl* algo);
     void MoveToReady(CAlgoBaseImpl* algo);
-    void PushReadyAlgo(CAlgoBaseImpl* algo);  // also wakes the workers
+    void PushReadyAlgo(CAlgoBaseImpl* algo);  // also wakes the workers, if needed
     void MarkDone(CAlgoBaseImpl* algo);       // also offers the ready status to its successors
     bool IsWaiting(const CAlgoBaseImpl* algo);
 
@@ -45,7 +45,7 @@ public:
     void Close();
 
 private:
-    bool Enqueue(CAlgoBaseImpl* algo);
+    size_t Enqueue(CAlgoBaseImpl* algo);
     void Append(AlgoList& list, CAlgoBaseImpl* algo);
     void Remove(AlgoList& list, const CAlgoBaseImpl* algo);
     bool HasWork();

@@ -100,7 +100,7 @@ void WorkBuffers::AllocateEstimator(const WorkGeometry& geometry)
     for (int pass = 0; pass < MeWorkBuffers::PASSES; ++pass) {
         const Point<int> size = LevelSize(geometry.frameSize, pass / 2 * 2);
         memory.Plain(mePadA[pass], Area(Bordered(size, MeSearchBuffers::FIRST_BORDER)));
-        memory.Plain(mePadB[pass], Area(Bordered(size, MeSearchBuffers::LARGEST_SECOND_BORDER)));
+        memory.Plain(mePadB[pass], Area(Bordered(size, MeSearchBuffers::SECOND_BORDER)));
     }
     const int radius = geometry.padFlag ? 2 : 1;
     memory.Plain(meCoarseField, Area(LevelSize(geometry.motionSize, 2) + point(1)));

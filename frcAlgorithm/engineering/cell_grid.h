@@ -42,6 +42,12 @@ void ForEachQuad(Point<int> size, Body body)
     }
 }
 
+// The positions of `first` and the three cells to its right.
+inline VectorQuad QuadOfCells(Point<int> first)
+{
+    return SplatQuad(MotionVector::Of(first.x, first.y)) + VectorQuad{0, 0, 1, 0, 2, 0, 3, 0};
+}
+
 // Gives a cell's value to both components of its vector.
 inline VectorQuad PerComponent(simd::I32x4 values)
 {

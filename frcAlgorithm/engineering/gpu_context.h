@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "frcAlgorithm/engineering/cell_grid.h"
 #include "frcAlgorithm/engineering/nd_kernel.h"
@@ -34,6 +35,7 @@ struct GpuContext {
     std::unique_ptr<NDKernel> computeNullSAD;
     std::unique_ptr<NDKernel> computeOutDoorNullSAD;
     FrameKernels frames[INTERPOLATED_FRAMES];
+    std::mutex launchMutex;
 };
 
 // Set by the engine for as long as any node may run.

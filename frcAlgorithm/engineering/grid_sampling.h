@@ -68,9 +68,7 @@ inline VectorQuad SampleBilinear(const Matrix<const T>& grid, Point<int> firstCe
 {
     using namespace grid_sampling;
     const int shift = sizeBits + SUBPIXEL_BITS;
-    const VectorQuad origins =
-        SplatQuad(MotionVector::Of(firstCell.x, firstCell.y)) + VectorQuad{0, 0, 1, 0, 2, 0, 3, 0};
-    const Corners corners = Gather<OUTSIDE>(grid, origins + (offsets >> shift));
+    const Corners corners = Gather<OUTSIDE>(grid, QuadOfCells(firstCell) + (offsets >> shift));
 
     const auto fractions = As<I16x8>(As<U16x8>(offsets) << (16 - shift) >> 1);
     const I16x8 across = RepeatEven(fractions);

@@ -30,37 +30,54 @@ I16x8 RoundedMean(I16x8 sum)
     return As<I16x8>((As<U16x8>(sum) + uint16_t{COUNT / 2}) / uint16_t{COUNT});
 }
 
+// 256 x difference / limit, rounded. No such quotient lies nearer to a half than the error of this fixed-point form.
+class Ramp {
+public:
+    explicit Ramp(I16x8 limit) : mLimit(limit)
+    {
+        const auto slope = [](I32x4 half) { return Truncate(float{FULL_WEIGHT << 15} / ToFloat(half) + 0.5f); };
+        const I32x4 low = slope(WidenLow(limit));
+        const I32x4 high = slope(WidenHigh(limit));
+        mWhole = Narrow(low >> 15, high >> 15);
+        mFraction = Narrow(low & 0x7FFF, high & 0x7FFF);
+    }
+
+    I16x8 At(I16x8 difference) const
+    {
+        const I16x8 limited = Min(difference, mLimit);
+        return limited * mWhole + MulRound(limited, mFraction);
+    }
+
+private:
+    I16x8 mLimit;
+    I16x8 mWhole;
+    I16x8 mFraction;
+};
+
 // Full for the centre's own colour, falling to none at a limit that grows with the spread of colours in the window.
 template <int SIDE>
 Window<SIDE> ColourWeights(const Matrix<const uint8_t> (&means)[3], Point<int> cell)
 {
     constexpr int COUNT = SIDE * SIDE;
-    Window<SIDE> differences{};
+    Window<SIDE> weights{};  // at first the differences
     I16x8 spread{};
     for (const Matrix<const uint8_t>& map : means) {
-        Window<SIDE> values;
         I16x8 sum{};
-        ForEachInWindow<SIDE>(map, cell, [&](int n, const uint8_t* at) { sum += values[n] = LoadWidened(at); });
+        ForEachInWindow<SIDE>(map, cell, [&](int /*n*/, const uint8_t* at) { sum += LoadWidened(at); });
         const I16x8 mean = RoundedMean<COUNT>(sum);
-        for (int n = 0; n < COUNT; ++n) {
-            spread += Abs(values[n] - mean);
-            differences[n] += Abs(values[n] - values[COUNT / 2]);
-        }
+        const I16x8 centre = LoadWidened(&map.At(cell));
+        ForEachInWindow<SIDE>(map, cell, [&](int n, const uint8_t* at) {
+            spread += Abs(LoadWidened(at) - mean);
+            weights[n] += Abs(LoadWidened(at) - centre);
+        });
     }
-    // The limit is below 512, so no quotient lies half-way, and none so near it that float could round it wrongly.
-    const I16x8 limit = Max((RoundedMean<COUNT>(spread) + 2) >> 2, Splat<I16x8>(LEAST_COLOUR_LIMIT));
-    const F32x4 lowSlope = float{FULL_WEIGHT} / ToFloat(WidenLow(limit));
-    const F32x4 highSlope = float{FULL_WEIGHT} / ToFloat(WidenHigh(limit));
-    Window<SIDE> weights;
-    for (int n = 0; n < COUNT; ++n) {
-        const I16x8 loss = Narrow(Truncate(ToFloat(WidenLow(differences[n])) * lowSlope + 0.5f),
-                                  Truncate(ToFloat(WidenHigh(differences[n])) * highSlope + 0.5f));
-        weights[n] = Max(FULL_WEIGHT - loss, I16x8{});
-    }
+    const Ramp loss(Max((RoundedMean<COUNT>(spread) + 2) >> 2, Splat<I16x8>(LEAST_COLOUR_LIMIT)));
+    for (I16x8& weight : weights) weight = FULL_WEIGHT - loss.At(weight);
     return weights;
 }
 
-// The lowest value that has more than half of the weight at or below it, found by halving the range of values.
+// The lowest value that has more than half of the weight at or below it. Each round splits the range of values and
+// moves one of its ends to the nearest value on the median's side; a window holds few different ones.
 template <int SIDE>
 I16x8 WeightedMedian(const Window<SIDE>& values, const Window<SIDE>& weights)
 {
@@ -72,13 +89,19 @@ I16x8 WeightedMedian(const Window<SIDE>& values, const Window<SIDE>& weights)
         high = Max(high, values[n]);
         total += weights[n];
     }
-    while (Any(low < high)) {
-        const I16x8 middle = (low + high) >> 1;
-        I16x8 weightAbove{};
-        for (int n = 0; n < SIDE * SIDE; ++n) weightAbove += (values[n] > middle) & weights[n];
-        const I16x8 isEnough = total - weightAbove > total >> 1;
-        high = isEnough ? middle : high;
-        low = isEnough ? low : middle + 1;
+    for (I16x8 split = values[SIDE * SIDE / 2]; Any(low < high); split = (low + high + 1) >> 1) {
+        I16x8 weightBelow{};
+        U16x8 leastUp = ~U16x8{};
+        U16x8 leastDown{};  // as a negative offset that has wrapped
+        for (int n = 0; n < SIDE * SIDE; ++n) {
+            const I16x8 offset = values[n] - split;
+            weightBelow += (offset >> 15) & weights[n];
+            leastUp = Min(leastUp, As<U16x8>(offset));
+            leastDown = Max(leastDown, As<U16x8>(offset));
+        }
+        const I16x8 isBelow = weightBelow > total >> 1;
+        high = isBelow ? split + As<I16x8>(leastDown) : high;
+        low = isBelow ? low : split + As<I16x8>(leastUp);
     }
     return low;
 }

@@ -3,105 +3,120 @@
 #include "frcAlgorithm/common/cost_timer.h"
 #include "frcAlgorithm/engineering/plane_borders.h"
 #include "frcAlgorithm/imglib/blend.h"
-#include "frcAlgorithm/imglib/borders.h"
 #include "frcAlgorithm/imglib/sad.h"
+
+using namespace simd;
 
 namespace {
 
-// `share` 256ths of a vector, in whole pixels.
-Point<int> Travel(MotionVector v, int share)
+// An offer is a SAD above the index of the cell that it comes from, so that the lowest is the first of the best.
+constexpr int INDEX_BITS = 18;
+constexpr uint32_t NO_OFFER = UINT32_MAX;
+
+// `share` 256ths of each vector, in whole pixels.
+VectorQuad Travel(VectorQuad vectors, int share)
 {
-    return {Weighted(v.x, share) >> SUBPIXEL_BITS, Weighted(v.y, share) >> SUBPIXEL_BITS};
+    return Weighted(vectors, Splat<VectorQuad>(share)) >> SUBPIXEL_BITS;
 }
 
-// From a place in the interpolated frame to a vector's ends, no further than the wide copies reach.
-struct EndOffsets {
-    EndOffsets(MotionVector v, int phase)
-        : toA(-Limited(Travel(v, phase))), toB(Limited(Travel(v, FULL_WEIGHT - phase)))
+// Divides by 2^BITS, rounding toward zero.
+template <int BITS>
+VectorQuad ShiftTowardZero(VectorQuad v)
+{
+    return (v + ((v < 0) & int16_t{(1 << BITS) - 1})) >> BITS;
+}
+
+I32x4 OffsetsIn(int pitch, VectorQuad positions)
+{
+    return DotPairs(positions, SplatQuad(MotionVector::Of(1, pitch)));
+}
+
+// The pixels at the two ends of vectors through `cells`, no further out than the wide copies reach.
+struct EndPixels {
+    EndPixels(VectorQuad cells, VectorQuad vectors, int phase)
+        : inA(cells * CELL_SIDE - Limited(Travel(vectors, phase))),
+          inB(cells * CELL_SIDE + Limited(Travel(vectors, FULL_WEIGHT - phase)))
     {}
 
-    static Point<int> Limited(Point<int> p)
+    static VectorQuad Limited(VectorQuad travel)
     {
-        constexpr Point<int> LIMIT = MAX_DISPLACEMENT;
-        return {std::clamp(p.x, -LIMIT.x, LIMIT.x), std::clamp(p.y, -LIMIT.y, LIMIT.y)};
+        const VectorQuad limit = SplatQuad(MotionVector::Of(MAX_DISPLACEMENT.x, MAX_DISPLACEMENT.y));
+        return Clamp(travel, -limit, limit);
     }
 
-    Point<int> toA;
-    Point<int> toB;
+    VectorQuad inA;
+    VectorQuad inB;
 };
 
-// Calls body(vector, first, end) for each run of equal vectors in a row.
-template <class Body>
-void ForEachRun(const MotionVector* row, int width, Body body)
+// Offers the vectors of four cells to the 2x2 cells where each lands. Nothing here branches on the picture.
+void MakeOffers(const ProjectionSide& side, Point<int> cell, int index)
 {
-    for (int first = 0, end = 0; first < width; first = end) {
-        const MotionVector v = row[first];
-        while (end < width && Packed(row[end]) == Packed(v)) ++end;
-        body(v, first, end);
-    }
-}
-
-// Offers `v` to the cell and its right neighbour. Cells that took it before have measured it already.
-void OfferToPair(const ProjectionSide& side, MotionVector v, const EndOffsets& ends, Point<int> cell)
-{
-    MotionVector* const vectors = &side.outVectors.At(cell);
-    uint16_t* const sads = &side.sadMap.At(cell);
-    const auto holds = [&](int i) { return Packed(vectors[i]) == Packed(v) && sads[i] != UNREACHED; };
-    if (holds(0) && holds(1)) return;
-
-    const Point<int> pos = cell * CELL_SIDE;
+    const Point<int> cells = side.outVectors.Size();
     const ptrdiff_t pitch = side.A[0].pitch;
-    const simd::SadSum sum =
-        Sad16Wide<CELL_SIDE>(&side.A[0].At(pos + ends.toA), &side.B[0].At(pos + ends.toB), pitch, pitch);
-    for (const auto& [i, sad] : {std::pair{0, sum.Low()}, {1, sum.High()}}) {
-        if (sad >= sads[i]) continue;
-        sads[i] = static_cast<uint16_t>(sad);
-        vectors[i] = v;
+    const VectorQuad vectors = LoadQuad(side.srcVectors + index);
+    const VectorQuad targets = ShiftTowardZero<CELL_BITS>(QuadOfCells(cell) * CELL_SIDE + Travel(vectors, side.phase));
+    const unsigned fits =
+        Bits(As<I32x4>((targets < 0) | (targets > SplatQuad(MotionVector::Of(cells.x - 2, cells.y - 2)))) == 0);
+    const EndPixels ends(targets, vectors, side.phase);
+    const I32x4 inA = OffsetsIn(pitch, ends.inA);
+    const I32x4 inB = OffsetsIn(pitch, ends.inB);
+    const I32x4 inGrid = OffsetsIn(cells.x, targets);
+    for (int i = 0; i < QUAD; ++i) {
+        if ((fits >> i & 1) == 0) continue;
+        const uint8_t* const a = side.A[0].data + inA[i];
+        const uint8_t* const b = side.B[0].data + inB[i];
+        const ptrdiff_t nextRow = (2 * CELL_SIDE + (index + i) % CELL_SIDE) * pitch;
+        Prefetch(a, nextRow);
+        Prefetch(b, nextRow);
+        const U32x4 offers = As<U32x4>(NeonSad16x16Quarters(a, b, pitch, pitch)) << INDEX_BITS | uint32_t(index + i);
+        uint32_t* const upper = side.offers + inGrid[i];
+        uint32_t* const lower = upper + cells.x;
+        upper[0] = std::min(upper[0], offers[0]);
+        upper[1] = std::min(upper[1], offers[1]);
+        lower[0] = std::min(lower[0], offers[2]);
+        lower[1] = std::min(lower[1], offers[3]);
     }
 }
 
 void FillFromOtherSide(const ProjectionSide& side, const ProjectionSide& other)
 {
-    for (int y = 0; y < side.sadMap.height; ++y) {
-        for (int x = 0; x < side.sadMap.width; ++x) {
-            if (side.sadMap.At(x, y) != UNREACHED) continue;
-            const MotionVector v = side.outVectors.At(x, y) = -other.outVectors.At(x, y);
-            const EndOffsets ends(v, side.phase);
-            const Point<int> pos{x * CELL_SIDE, y * CELL_SIDE};
-            side.sadMap.At(x, y) =
-                NeonSad8x8(&side.A[0].At(pos + ends.toA), &side.B[0].At(pos + ends.toB), side.A[0].pitch);
+    const int pitch = side.A[0].pitch;
+    ForEachQuad(side.sadMap.Size(), [&](Point<int> cell, int index) {
+        const I32x4 unreached = LoadMapQuad(side.sadMap.data + index) == UNREACHED;
+        if (!Any(unreached)) return;
+        const EndPixels ends(QuadOfCells(cell), -LoadQuad(other.outVectors.data + index), side.phase);
+        for (int i = 0; i < QUAD; ++i) {
+            if (!unreached[i]) continue;
+            side.outVectors.data[index + i] = -other.outVectors.data[index + i];
+            side.sadMap.data[index + i] = NeonSad8x8(side.A[0].data + OffsetsIn(pitch, ends.inA)[i],
+                                                     side.B[0].data + OffsetsIn(pitch, ends.inB)[i], pitch);
         }
-    }
+    });
 }
 
-int ChromaSad(const ProjectionSide& side, const EndOffsets& ends, Point<int> cell)
+I32x4 ChromaSads(const ProjectionSide& side, const EndPixels& ends)
 {
-    const Point<int> inA = (cell * CELL_SIDE + ends.toA) / 2;
-    const Point<int> inB = (cell * CELL_SIDE + ends.toB) / 2;
     const int pitch = side.A[1].pitch;
-    return Sad4x4(&side.A[1].At(inA), &side.B[1].At(inB), pitch) +
-           Sad4x4(&side.A[2].At(inA), &side.B[2].At(inB), pitch);
+    const I32x4 inA = OffsetsIn(pitch, ShiftTowardZero<1>(ends.inA));
+    const I32x4 inB = OffsetsIn(pitch, ShiftTowardZero<1>(ends.inB));
+    const auto sad = [&](int i) {
+        return Sad4x4(side.A[1].data + inA[i], side.B[1].data + inB[i], pitch) +
+               Sad4x4(side.A[2].data + inA[i], side.B[2].data + inB[i], pitch);
+    };
+    return I32x4{sad(0), sad(1), sad(2), sad(3)};
 }
 
 }  // namespace
 
-// A run of equal vectors lands on a run of cells, each of which need measure it only once.
 void GetBestVectorNeon(const ProjectionSide& side)
 {
-    const Point<int> cells = side.outVectors.Size();
-    for (int y = 0; y < cells.y; ++y) {
-        ForEachRun(side.srcVectors + y * cells.x, cells.x, [&](MotionVector v, int first, int end) {
-            const Point<int> travel = Travel(v, side.phase);
-            const int top = (y * CELL_SIDE + travel.y) / CELL_SIDE;
-            const int left = std::max((first * CELL_SIDE + travel.x) / CELL_SIDE, 0);
-            const int lastLeft = std::min(((end - 1) * CELL_SIDE + travel.x) / CELL_SIDE, cells.x - 2);
-            if (top < 0 || top > cells.y - 2 || left > lastLeft) return;
-
-            const EndOffsets ends(v, side.phase);
-            for (const int row : {top, top + 1}) {
-                simd::ForEachGroup<2>(lastLeft + 2 - left, [&](int x) { OfferToPair(side, v, ends, {left + x, row}); });
-            }
-        });
+    const int count = Area(side.outVectors.Size());
+    std::fill_n(side.offers, count, NO_OFFER);
+    ForEachQuad(side.outVectors.Size(), [side](Point<int> cell, int index) { MakeOffers(side, cell, index); });
+    for (int i = 0; i < count; ++i) {
+        const uint32_t offer = side.offers[i];
+        side.sadMap.data[i] = offer == NO_OFFER ? UNREACHED : offer >> INDEX_BITS;
+        side.outVectors.data[i] = side.srcVectors[offer == NO_OFFER ? i : offer % (1 << INDEX_BITS)];
     }
 }
 
@@ -111,28 +126,20 @@ void ProcessSpacialRegionNeon(const ProjectionSide& fwd, const ProjectionSide& b
     FillFromOtherSide(fwd, bck);
 }
 
+// A cell that is seen twice gives the same result: a null vector stays null.
 void CompareNullVectorNeon(const ProjectionSide& side, const uint16_t* nullSad)
 {
-    const Point<int> cells = side.outVectors.Size();
-    for (int y = 0; y < cells.y; ++y) {
-        MotionVector* const row = side.outVectors.Row(y);
-        ForEachRun(row, cells.x, [&](MotionVector v, int first, int end) {
-            if (v == nullVector) return;
-            const EndOffsets ends(v, side.phase);
-            for (int x = first; x < end; ++x) {
-                if (nullSad[y * cells.x + x] < side.sadMap.At(x, y) + 2 * ChromaSad(side, ends, {x, y}))
-                    row[x] = nullVector;
-            }
-        });
-    }
+    ForEachQuad(side.outVectors.Size(), [side, nullSad](Point<int> cell, int index) {
+        const VectorQuad vectors = LoadQuad(side.outVectors.data + index);
+        const I32x4 lead = LoadMapQuad(nullSad + index) - LoadMapQuad(side.sadMap.data + index);
+        I32x4 kept = As<I32x4>(vectors) & (lead >= 0);
+        if (Any(kept)) kept &= lead >= 2 * ChromaSads(side, {QuadOfCells(cell), vectors, side.phase});
+        Store(side.outVectors.data + index, kept);
+    });
 }
 
-int ComputeMotionProjectionNeonTemp(const ProjectionSide& fwd, const ProjectionSide& bck, const uint16_t* nullSad)
+void ComputeMotionProjectionNeonTemp(const ProjectionSide& fwd, const ProjectionSide& bck, const uint16_t* nullSad)
 {
-    for (const Matrix<uint16_t>& map : {fwd.sadMap, bck.sadMap}) {
-        const size_t bytes = Area(map.Size()) * sizeof(uint16_t);
-        if (memset_s(map.data, bytes, UNREACHED, bytes) != 0) return FRC_FAIL(FRC_ERR_GENERAL, "memset error!\n");
-    }
     Stopwatch watch;
     GetBestVectorNeon(fwd);
     PrintCost("getBestVectorNeon_OLD", watch.Lap());
@@ -144,7 +151,6 @@ int ComputeMotionProjectionNeonTemp(const ProjectionSide& fwd, const ProjectionS
     PrintCost("compareNullVectorNeon_OLD", watch.Lap());
     CompareNullVectorNeon(bck, nullSad);
     PrintCost("compareNullVectorNeon_NEW", watch.Lap());
-    return FRC_OK;
 }
 
 int CBilateralMotionProjectionNew::Process()
@@ -155,24 +161,22 @@ int CBilateralMotionProjectionNew::Process()
     {
         const CostTimer timer("computeMotionProjectionNeonTemp_");
         const Point<int> cells = *p.finesize;
-        if (CopyElements(p.projFwd, p.fwdVectors, Area(cells)) + CopyElements(p.projBck, p.bckVectors, Area(cells)) !=
-            0) {
-            return FRC_FAIL(FRC_ERR_GENERAL, "memcpy is error!\n");
-        }
+        auto* const offers = reinterpret_cast<uint32_t*>(p.frameScratch + 2 * Area(cells));
         ProjectionSide fwd{
-            {}, {}, p.alpha, p.fwdVectors, TightView(p.projFwd, cells), TightView(p.frameScratch, cells)};
+            {}, {}, p.alpha, p.fwdVectors, TightView(p.projFwd, cells), TightView(p.frameScratch, cells), offers};
         ProjectionSide bck{{},
                            {},
                            FULL_WEIGHT - p.alpha,
                            p.bckVectors,
                            TightView(p.projBck, cells),
-                           TightView(p.frameScratch + Area(cells), cells)};
+                           TightView(p.frameScratch + Area(cells), cells),
+                           offers};
         for (int plane = 0; plane < 3; ++plane) {
             const Point<int> size = plane == 0 ? *p.frameSize : *p.frameSize / 2;
             fwd.A[plane] = bck.B[plane] = InteriorView(p.prevPlanes[plane], size, WIDE_BORDER);
             fwd.B[plane] = bck.A[plane] = InteriorView(p.nextPlanes[plane], size, WIDE_BORDER);
         }
-        if (const int failure = ComputeMotionProjectionNeonTemp(fwd, bck, p.nullSad)) return failure;
+        ComputeMotionProjectionNeonTemp(fwd, bck, p.nullSad);
     }
     return CAlgoBaseImpl::Process();
 }

@@ -16,10 +16,11 @@ struct ProjectionSide {
     const MotionVector* srcVectors;
     Matrix<MotionVector> outVectors;
     Matrix<uint16_t> sadMap;  // the luma SAD of each output vector
+    uint32_t* offers;         // scratch, one for each cell
 };
 
-// Offers each vector to the 2x2 cells where it lands. A cell takes it if it matches strictly better than what the
-// cell has.
+// Offers each vector to the 2x2 cells where it lands. A cell takes the first that matches best; an unreached one keeps
+// the vector at its own place.
 void GetBestVectorNeon(const ProjectionSide& side);
 
 // Gives each unreached cell the negated vector of the other side.
@@ -28,8 +29,8 @@ void ProcessSpacialRegionNeon(const ProjectionSide& fwd, const ProjectionSide& b
 // Puts the null vector where `nullSad` is below a vector's luma SAD plus twice its chroma SADs.
 void CompareNullVectorNeon(const ProjectionSide& side, const uint16_t* nullSad);
 
-// All of the above; the outputs start as copies of the inputs. FRC_OK or FRC_ERR_GENERAL.
-int ComputeMotionProjectionNeonTemp(const ProjectionSide& fwd, const ProjectionSide& bck, const uint16_t* nullSad);
+// All of the above.
+void ComputeMotionProjectionNeonTemp(const ProjectionSide& fwd, const ProjectionSide& bck, const uint16_t* nullSad);
 
 struct ProjectionParams {
     bool IsValid() const
@@ -48,7 +49,7 @@ struct ProjectionParams {
     const Point<int>* finesize;
     const Point<int>* frameSize;
     int alpha;
-    uint16_t* frameScratch;  // two maps
+    uint16_t* frameScratch;  // four maps
 };
 
 class CBilateralMotionProjectionNew : public CParameterNode<ProjectionParams> {

@@ -12,12 +12,9 @@ namespace {
 constexpr int BLOCK = 2 * CELL_SIDE;
 constexpr int PEAK_BITS = 6;  // a bin is 64 vector units wide
 
-struct DistinctVectors {
-    void Add(MotionVector v)
-    {
-        const auto isSame = [v](MotionVector listed) { return Packed(listed) == Packed(v); };
-        if (std::none_of(vectors, vectors + count, isSame)) vectors[count++] = v;
-    }
+// A repeated candidate costs time but changes nothing, since the first of equal matches wins.
+struct Candidates {
+    void Add(MotionVector v) { vectors[count++] = v; }
 
     MotionVector vectors[9 + 4 * 2];
     int count = 0;
@@ -55,14 +52,18 @@ Matrix<const uint8_t> ClampedBlock(const Matrix<const uint8_t>& image, Point<int
 }
 
 // A neighbour that is missing counts as the block itself, which matters to the order.
-DistinctVectors NeighbourVectors(const Matrix<const MotionVector>& field, Point<int> block)
+Candidates NeighbourVectors(const Matrix<const MotionVector>& field, Point<int> block)
 {
-    DistinctVectors list;
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            const Point<int> neighbour = block + Point<int>{dx, dy};
-            list.Add(field.At(FitsIn(neighbour, field.Size() - point(1)) ? neighbour : block));
-        }
+    int32_t around[9];
+    Candidates list;
+    for (int n = 0; n < 9; ++n) {
+        const Point<int> neighbour = block + Point<int>{n % 3 - 1, n / 3 - 1};
+        const MotionVector v = field.At(FitsIn(neighbour, field.Size() - point(1)) ? neighbour : block);
+        around[n] = Packed(v);
+        bool isNew = true;
+        for (int earlier = 0; earlier < n; ++earlier) isNew &= around[earlier] != around[n];
+        list.vectors[list.count] = v;
+        list.count += isNew;
     }
     return list;
 }
@@ -118,7 +119,7 @@ void RefineBlock(const Refinement& job, const BandPeaks* peaks)
 {
     for (int y = 0; y < job.blockVectors.height; ++y) {
         for (int x = 0; x < job.blockVectors.width; ++x) {
-            DistinctVectors list = NeighbourVectors(job.blockVectors, {x, y});
+            Candidates list = NeighbourVectors(job.blockVectors, {x, y});
             const BandPeaks& band = peaks[BandOf(x, job.blockVectors.width)];
             for (int k = 0; k < band.yPeakCount; ++k) {
                 for (int l = 0; l < band.xPeakCount; ++l)

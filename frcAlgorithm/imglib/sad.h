@@ -40,20 +40,47 @@ inline simd::I32x4 NeonSad16x16Quarters(const uint8_t* a, const uint8_t* b, ptrd
 {
     const simd::SadSum top = Sad16Wide<8>(a, b, pitchA, pitchB);
     const simd::SadSum bottom = Sad16Wide<8>(a + 8 * pitchA, b + 8 * pitchB, pitchA, pitchB);
-    return simd::I32x4{top.Low(), top.High(), bottom.Low(), bottom.High()};
+    return simd::SadSum::Halves(top, bottom);
 }
 
-// Once the sum has reached `giveUpAt`, any value from there up may be returned.
-inline int NeonSad18x18(const uint8_t* a, const uint8_t* b, ptrdiff_t pitchA, ptrdiff_t pitchB,
-                        int giveUpAt = INT32_MAX)
-{
-    using namespace simd;
-    const int left = Sad16Wide<18>(a, b, pitchA, pitchB).Total();
-    if (left >= giveUpAt) return left;
+// An 18x18 block, laid out to be compared many times: its rows' first 16 samples, and their last two gathered.
+class Block18x18 {
+public:
+    Block18x18(const uint8_t* first, ptrdiff_t pitch)
+    {
+        for (int y = 0; y < SIDE; ++y) mRows[y] = simd::Load<simd::U8x16>(first + y * pitch);
+        mEnds[0] = RowEnds<8>(first, pitch);
+        mEnds[1] = RowEnds<8>(first + 8 * pitch, pitch);
+        mEnds[2] = RowEnds<2>(first + 16 * pitch, pitch);
+    }
 
-    const U8x16 lastTwo = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-    SadSum right;
-    for (int y = 0; y < 18; ++y, a += pitchA, b += pitchB)
-        right.Add(Load<U8x16>(a + 2) & lastTwo, Load<U8x16>(b + 2) & lastTwo);
-    return left + right.High();
+    int Sad(const uint8_t* other, ptrdiff_t pitch) const
+    {
+        simd::SadSum sum;
+#pragma GCC unroll 18
+        for (int y = 0; y < SIDE; ++y) sum.Add(simd::Load<simd::U8x16>(other + y * pitch), mRows[y]);
+        sum.Add(RowEnds<8>(other, pitch), mEnds[0]);
+        sum.Add(RowEnds<8>(other + 8 * pitch, pitch), mEnds[1]);
+        sum.Add(RowEnds<2>(other + 16 * pitch, pitch), mEnds[2]);
+        return sum.Total();
+    }
+
+private:
+    static constexpr int SIDE = 18;
+
+    template <int ROWS>
+    static simd::U8x16 RowEnds(const uint8_t* first, ptrdiff_t pitch)
+    {
+        simd::U16x8 ends{};
+        for (int y = 0; y < ROWS; ++y) ends[y] = simd::Load<uint16_t>(first + y * pitch + 16);
+        return simd::As<simd::U8x16>(ends);
+    }
+
+    simd::U8x16 mRows[SIDE];
+    simd::U8x16 mEnds[3];
+};
+
+inline int NeonSad18x18(const uint8_t* a, const uint8_t* b, ptrdiff_t pitchA, ptrdiff_t pitchB)
+{
+    return Block18x18(a, pitchA).Sad(b, pitchB);
 }

@@ -82,7 +82,7 @@ inline simd::I32x4 VectorDistance(VectorQuad a, VectorQuad b)
     return RoundLength(ScaledLength(a - b));
 }
 
-// Four values of a 16-bit map, all within 0 to 32767.
+// Four values of a 16-bit map. Loading takes them as unsigned; storing saturates them to signed.
 inline simd::I32x4 LoadMapQuad(const void* first)
 {
     return simd::As<simd::I32x4>(simd::ZipLow(simd::LoadLow<simd::I16x8>(first), simd::I16x8{}));

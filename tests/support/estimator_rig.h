@@ -53,7 +53,7 @@ private:
     const bool mWide;
     CMEWarp mNode;
     Bytes mFirstImage = Bytes(Area(Bordered(mSize, MeSearchBuffers::FIRST_BORDER)));
-    Bytes mSecondImage = Bytes(Area(Bordered(mSize, MeSearchBuffers::LARGEST_SECOND_BORDER)));
+    Bytes mSecondImage = Bytes(Area(Bordered(mSize, MeSearchBuffers::SECOND_BORDER)));
     std::vector<uint8_t*> mFirst = std::vector<uint8_t*>(MeWorkBuffers::PASSES, mFirstImage.data());
     std::vector<uint8_t*> mSecond = std::vector<uint8_t*>(MeWorkBuffers::PASSES, mSecondImage.data());
     std::vector<MotionVector> mCoarse = std::vector<MotionVector>(Area(mSize / 64 + point(2)));

@@ -129,16 +129,22 @@ TEST(Matching, TheCostIsTheScaledMeanDifferenceOverEighteenPixels)
 {
     Grid<uint8_t> black(point(18));
     for (const auto& [difference, cost] : {std::pair{0, 0}, {1, 257}, {255, 65535}}) {
-        EXPECT_EQ(BlockMatchCost(black.View(), Grid<uint8_t>(point(18), difference).View(), {0, 0}, {7, -7}), cost);
+        Grid<uint8_t> other(point(18), difference);
+        EXPECT_EQ(BlockMatcher(black.View(), other.View(), {0, 0}).BlockMatchCost(nullVector), cost);
+        EXPECT_EQ(NeonSad18x18(black.data(), other.data(), 18, 18), 324 * difference);
     }
 }
 
 TEST(Matching, VectorsAreRoundedAndKeptInsideTheImage)
 {
-    const ClampRectangle image{point(16), {120, 720}};
-    EXPECT_EQ(RoundClampVector(image, {16, 16}, {8, -8}), (MotionVector{16, -16}));
-    EXPECT_EQ(RoundClampVector(image, {0, 0}, {-32, -32}), nullVector);
-    EXPECT_EQ(RoundClampVector(image, {112, 400}, {0, 3200}), (MotionVector{-128, 1536}));
+    const auto clamped = [](Size pos, MotionVector v) {
+        const VectorQuad quad = RoundClampVector({pos, {104, 704}, VectorLimit(false)}, SplatQuad(v));
+        return MotionVector{quad[0], quad[1]};
+    };
+    EXPECT_EQ(clamped({16, 16}, {8, -8}), (MotionVector{16, -16}));
+    EXPECT_EQ(clamped({16, 16}, {7, -7}), nullVector);
+    EXPECT_EQ(clamped({0, 0}, {-32, -32}), nullVector);
+    EXPECT_EQ(clamped({112, 400}, {0, 3200}), (MotionVector{-128, 1536}));
 }
 
 TEST(Matching, TheFirstOfTheBestScoresWins)
@@ -151,14 +157,8 @@ TEST(Matching, TheFirstOfTheBestScoresWins)
                  {{200, 100}, {101, 100}, 0},
                  {{900, 100}, {101, 100}, 1}};
     for (const auto& c : cases) {
-        MeCandidateList list;
-        for (const short i : {0, 1}) {
-            list.Add({i, 0}, 1, TAG_SPATIAL);
-            list.Add({i, 0}, c.weights[i], TAG_SPATIAL);
-            list.candidates[i].cost = c.costs[i];
-        }
-        EXPECT_EQ(list.count, 2);
-        EXPECT_EQ(SelectBestCandidate(list), c.best);
+        EXPECT_EQ(SelectBestCandidate({c.costs[0], c.weights[0], {0, 0}}, {c.costs[1], c.weights[1], {1, 0}}).vector.x,
+                  c.best);
     }
 }
 

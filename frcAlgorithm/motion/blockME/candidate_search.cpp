@@ -11,7 +11,6 @@ namespace {
 constexpr int LEVEL_SCALE = 4;  // from one searched level to the next
 constexpr uint16_t REGIONAL_WEIGHT = 101;
 constexpr int WALK_PATIENCE = 10;  // misses in a row that end a random walk
-constexpr int NARROW_ROW_BORDER = MATCH_WINDOW + 6;
 
 enum Direction { FORWARD, BACKWARD };
 enum Reach { NARROW, WIDE };
@@ -38,11 +37,13 @@ public:
     void Run();
 
 private:
+    void PadImages(const MeSearchBuffers& buffers);
     void SearchBlock(Point<int> block, MotionVector firstPick, MotionVector secondPick);
     void AddCoarseCandidates(MeCandidateList& list, Point<int> block) const;
     void AddSpatialCandidates(MeCandidateList& list, Point<int> block) const;
-    void AddRandomCandidates(MeCandidateList& list, int firstSeed, Point<int> pos);
-    void RandomWalkRefine(MeCandidate& best, Point<int> pos);
+    void AddRandomCandidates(MeCandidateList& list, int firstSeed);
+    MeCandidate ChooseCandidate(MeCandidateList& list, const BlockMatcher& matcher, uint16_t nullCost) const;
+    void RandomWalkRefine(MeCandidate& best, const ClampRectangle& rectangle, const BlockMatcher& matcher);
 
     MotionPairMemory& Current(CPyramidLevelData& level) const
     {
@@ -50,17 +51,13 @@ private:
     }
     MotionVector Oriented(MotionVector forward) const { return mBackward ? -forward : forward; }
     MotionVector Perturbed(MotionVector v) { return v + mLevel.random.RandomVector(mRadius); }
-    MotionVector Clamped(Point<int> pos, MotionVector v) const
-    {
-        return ClampToRange(Widened(RoundClampVector(mRectangle, pos, v)), mLimit);
-    }
 
     const bool mBackward;
     const bool mWide;
     const MeSearchParams mParams;
     CPyramidLevelData& mLevel;
     const MotionPair mResult;
-    const ClampRectangle mRectangle;
+    const Point<int> mLastPos;  // of a block that lies inside the image
     const MotionVector mLimit;
     const int mRadius;
     int mWalkThreshold = FRC_FIXED_QUALITY_WORST;  // a block walks if it costs more
@@ -78,16 +75,11 @@ SearchPass::SearchPass(Direction direction, Reach reach, const MeSearchParams& p
       mParams(params),
       mLevel(level),
       mResult(Current(level).View()),
-      mRectangle{level.geometry.blockSize, level.levelFrameSize},
+      mLastPos(level.levelFrameSize - level.geometry.blockSize),
       mLimit(VectorLimit(smallRange)),
       mRadius(!level.coarser && level.finer ? 2 : 4)
 {
-    const BlockMatch& images = mBackward ? level.matchBck : level.matchFwd;
-    const Point<int> secondBorder = MeSearchBuffers::LARGEST_SECOND_BORDER;
-    mFirst = PadImageReplicate(images.imageFirst, buffers.padFirst, MATCH_WINDOW, MATCH_WINDOW);
-    mSecond = PadImageReplicate(images.imageSecond, buffers.padSecond, secondBorder.x,
-                                mWide && !mBackward ? secondBorder.y : NARROW_ROW_BORDER);
-
+    PadImages(buffers);
     const MotionPairMemory& history = mBackward ? level.historyBck : level.historyFwd;
     mTemporal = MirrorPadVectorPlane(history.first.vectors, buffers.temporalField, mWide ? 4 : 2);
     mCoherence = (mWide ? VectorCoherence5x5Neon : VectorCoherence3x3)(mTemporal, buffers.coherenceMap);
@@ -97,6 +89,23 @@ SearchPass::SearchPass(Direction direction, Reach reach, const MeSearchParams& p
         mCoarse = PadVectorPlane(coarse.vectors, buffers.coarseField);
         if (mWide && !smallRange) mWalkThreshold = MeanCost(coarse.qualities);
     }
+}
+
+// The backward pass takes over the forward pass's copies, unless a partial last column of blocks makes windows run
+// past the second image's border, and so makes its exact width matter.
+void SearchPass::PadImages(const MeSearchBuffers& buffers)
+{
+    BlockMatch& images = mBackward ? mLevel.matchBck : mLevel.matchFwd;
+    if (mBackward && mLevel.levelFrameSize.x % BLOCK_SIDE == 0) {
+        images.paddedFirst = mLevel.matchFwd.paddedSecond;
+        images.paddedSecond = mLevel.matchFwd.paddedFirst;
+    } else {
+        const Point<int> border = MeSearchBuffers::SECOND_BORDER;
+        images.paddedFirst = PadImageReplicate(images.imageFirst, buffers.padFirst, MATCH_WINDOW, MATCH_WINDOW);
+        images.paddedSecond = PadImageReplicate(images.imageSecond, buffers.padSecond, border.x, border.y);
+    }
+    mFirst = images.paddedFirst;
+    mSecond = images.paddedSecond;
 }
 
 // In raster order: a block reads its neighbours' results and draws the next random numbers.
@@ -117,28 +126,23 @@ void SearchPass::Run()
 void SearchPass::SearchBlock(Point<int> block, MotionVector firstPick, MotionVector secondPick)
 {
     const Point<int> pos = block * BLOCK_SIDE;
-    MeCandidateList proposed;
-    if (mLevel.coarser) AddCoarseCandidates(proposed, block);
-    const int firstSeed = std::max(proposed.count - 1, 0);
-    AddSpatialCandidates(proposed, block);
-    AddRandomCandidates(proposed, firstSeed, pos);
-    proposed.Add(firstPick * SUBPIXELS, mParams.temporalWeight, TAG_TEMPORAL);
-    proposed.Add(secondPick * SUBPIXELS, mParams.temporalWeight, TAG_TEMPORAL);
-    const MotionVector regional = Oriented(mLevel.distribution.GetDominantVector(block.x, block.y));
-    proposed.Add(regional * SUBPIXELS, REGIONAL_WEIGHT, TAG_REGIONAL);
+    const BlockMatcher matcher(mFirst, mSecond, pos);
+    const uint16_t nullCost = matcher.BlockMatchCost(nullVector);
 
     MeCandidateList list;
-    for (const MeCandidate& candidate : proposed)
-        list.Add(Clamped(pos, candidate.vector), candidate.weight, candidate.tag);
-    list.Add(nullVector, mParams.zeroWeight, TAG_SPATIAL);
+    if (mLevel.coarser) AddCoarseCandidates(list, block);
+    const int firstSeed = std::max(list.count - 1, 0);
+    AddSpatialCandidates(list, block);
+    AddRandomCandidates(list, firstSeed);
+    list.Add(firstPick * SUBPIXELS, mParams.temporalWeight);
+    list.Add(secondPick * SUBPIXELS, mParams.temporalWeight);
+    list.Add(Oriented(mLevel.distribution.GetDominantVector(block.x, block.y)) * SUBPIXELS, REGIONAL_WEIGHT);
 
-    const uint16_t nullCost = BlockMatchCost(mFirst, mSecond, pos, nullVector);
-    for (MeCandidate& candidate : list) {
-        candidate.cost =
-            candidate.vector == nullVector ? nullCost : BlockMatchCost(mFirst, mSecond, pos, candidate.vector);
-    }
-    MeCandidate best = list.candidates[SelectBestCandidate(list)];
-    if (best.cost > mWalkThreshold) RandomWalkRefine(best, pos);
+    const ClampRectangle rectangle(pos, mLastPos, mLimit);
+    for (int i = 0; i < MeCandidateList::CAPACITY; i += QUAD)
+        simd::Store(list.vectors + i, RoundClampVector(rectangle, LoadQuad(list.vectors + i)));
+    MeCandidate best = ChooseCandidate(list, matcher, nullCost);
+    if (best.cost > mWalkThreshold) RandomWalkRefine(best, rectangle, matcher);
 
     const MotionVector found = best.vector / SUBPIXELS;
     mResult.first.vectors.At(block) = found;
@@ -154,9 +158,9 @@ void SearchPass::AddCoarseCandidates(MeCandidateList& list, Point<int> block) co
     const Point<int> above = block / LEVEL_SCALE;
     const Point<int> ahead = (block + Point<int>{1, mBackward}) / LEVEL_SCALE;
     const MotionVector regional = Oriented(mLevel.coarser->distribution.GetDominantVector(above.x, above.y));
-    list.Add(regional * SCALE, mParams.coarseWeight, TAG_REGIONAL);
-    list.Add(mCoarse.At(above) * SCALE, mParams.coarseWeight, TAG_COARSE);
-    list.Add(mCoarse.At(ahead) * SCALE, mParams.coarseWeight, TAG_COARSE);
+    list.AddOnce(regional * SCALE, mParams.coarseWeight);
+    list.AddOnce(mCoarse.At(above) * SCALE, mParams.coarseWeight);
+    list.AddOnce(mCoarse.At(ahead) * SCALE, mParams.coarseWeight);
 }
 
 void SearchPass::AddSpatialCandidates(MeCandidateList& list, Point<int> block) const
@@ -164,28 +168,43 @@ void SearchPass::AddSpatialCandidates(MeCandidateList& list, Point<int> block) c
     for (const Point<int> step : {Point<int>{-1, -1}, {0, -1}, {-1, 0}}) {
         const Point<int> neighbour = block + step;
         if (neighbour.x < 0 || neighbour.y < 0) continue;
-        list.Add(mResult.first.vectors.At(neighbour) * SUBPIXELS, mParams.spatialWeight, TAG_SPATIAL);
+        list.AddOnce(mResult.first.vectors.At(neighbour) * SUBPIXELS, mParams.spatialWeight);
     }
 }
 
-// The seeds are the last coarse candidate and the spatial ones that were new.
-void SearchPass::AddRandomCandidates(MeCandidateList& list, int firstSeed, Point<int> pos)
+// The seeds are the last coarse candidate and the spatial ones that were new. A fourth takes the median's place in
+// the list, which therefore never overflows.
+void SearchPass::AddRandomCandidates(MeCandidateList& list, int firstSeed)
 {
-    const auto addNear = [&](MotionVector seed, int weight) {
-        const MotionVector v = Perturbed(seed);
-        list.Add(mBackward || mWide ? RoundClampVector(mRectangle, pos, v) : v, weight, TAG_RANDOM);
-    };
-    const MeCandidate* seeds = list.candidates + firstSeed;
+    const MotionVector* seeds = list.vectors + firstSeed;
     const int seedCount = list.count - firstSeed;
-    if (seedCount == 3) addNear(NearMedian(seeds[0].vector, seeds[1].vector, seeds[2].vector), mParams.spatialWeight);
-    for (int i = 0; i < std::min(seedCount, 3); ++i) addNear(seeds[i].vector, mParams.randomWeight);
+    if (seedCount == 3) list.Add(Perturbed(NearMedian(seeds[0], seeds[1], seeds[2])), mParams.spatialWeight);
+    for (int i = 0; i < std::min(seedCount, 3); ++i) list.Add(Perturbed(seeds[i]), mParams.randomWeight);
 }
 
-void SearchPass::RandomWalkRefine(MeCandidate& best, Point<int> pos)
+// The null vector comes last, unless it is listed already or the list is full of other vectors.
+MeCandidate SearchPass::ChooseCandidate(MeCandidateList& list, const BlockMatcher& matcher, uint16_t nullCost) const
+{
+    const unsigned distinct = list.MergeRepeats();
+    const unsigned nulls = list.Find(nullVector) & distinct;
+    const uint16_t zeroWeight = mParams.zeroWeight;
+    if (nulls) list.weights[__builtin_ctz(nulls)] = std::max(list.weights[__builtin_ctz(nulls)], zeroWeight);
+
+    MeCandidate best{FRC_FIXED_QUALITY_WORST, 0, list.vectors[0]};
+    for (unsigned left = distinct; left != 0; left &= left - 1) {
+        const int i = __builtin_ctz(left);
+        best = SelectBestCandidate(best, {matcher.BlockMatchCost(list.vectors[i]), list.weights[i], list.vectors[i]});
+    }
+    const bool isFull = distinct == (1u << MeCandidateList::CAPACITY) - 1;
+    return isFull ? best : SelectBestCandidate(best, {nullCost, zeroWeight, nullVector});
+}
+
+void SearchPass::RandomWalkRefine(MeCandidate& best, const ClampRectangle& rectangle, const BlockMatcher& matcher)
 {
     for (int misses = 0; misses < WALK_PATIENCE;) {
-        const MotionVector step = Clamped(pos, Perturbed(best.vector));
-        const uint16_t cost = BlockMatchCost(mFirst, mSecond, pos, step);
+        const VectorQuad clamped = RoundClampVector(rectangle, SplatQuad(Perturbed(best.vector)));
+        const MotionVector step{clamped[0], clamped[1]};
+        const uint16_t cost = matcher.BlockMatchCost(step);
         if (cost < best.cost) {
             best.vector = step;
             best.cost = cost;

@@ -20,7 +20,7 @@ struct MeSearchParams {
 // Work buffers of a pass over an image of W x H pixels and w x h blocks; no contents are kept.
 struct MeSearchBuffers {
     static constexpr Point<int> FIRST_BORDER{18, 18};
-    static constexpr Point<int> LARGEST_SECOND_BORDER{2, 114};
+    static constexpr Point<int> SECOND_BORDER{2, 24};
 
     uint8_t* padFirst;            // W x H and the first border
     uint8_t* padSecond;           // W x H and the second border
@@ -33,7 +33,8 @@ struct MeSearchBuffers {
 bool IsSearchable(const BlocksCalc& grid);
 
 // Each fills its direction's current pair and adds to the level's distribution. The coarser level must have been
-// searched. The 5x5 passes look further for temporal candidates, and improve poor blocks by a random walk.
+// searched, and a backward pass follows its forward one, with other buffers for the images.
+// The 5x5 passes look further for temporal candidates, and improve poor blocks by a random walk.
 void MeSearchFwd3x3(const MeSearchParams& params, CPyramidLevelData& level, const MeSearchBuffers& buffers,
                     bool smallRange);
 void MeSearchBck3x3(const MeSearchParams& params, CPyramidLevelData& level, const MeSearchBuffers& buffers,

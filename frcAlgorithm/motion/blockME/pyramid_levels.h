@@ -12,6 +12,8 @@ struct BlockMatch {
 
     Matrix<uint8_t> imageFirst;
     Matrix<uint8_t> imageSecond;
+    Matrix<uint8_t> paddedFirst;  // interiors of the copies that the search reads
+    Matrix<uint8_t> paddedSecond;
 };
 
 // The estimator's state for one pyramid level. Its vectors are in whole pixels of the level.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "frcAlgorithm/common/log.h"
+#include "platform/gpu_threads.h"
 
 // The steps of the constructor log under its name.
 #define SETUP_LOG(level, ...) FRC_LOG_AT(level, "OpenCL", __LINE__, __VA_ARGS__)
@@ -35,6 +36,7 @@ bool FindExtension(Query query, const char* name, const char* noMemoryMessage, c
 
 OpenCL::OpenCL()
 {
+    const platform::GpuThreadPlacement placement;
     cl_platform_id platform = nullptr;
     bool hasPriorityHints = false;
     if (FindDevice(platform) && ReadVendor(platform) && ReadPriorityHints(platform, hasPriorityHints)) {

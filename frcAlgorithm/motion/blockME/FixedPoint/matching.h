@@ -8,90 +8,106 @@
 // The side of what is compared for a block: the block and the two pixels to its right and below.
 constexpr int MATCH_WINDOW = 18;
 
-// Where a candidate comes from; it decides nothing.
-enum CandidateTag : int32_t { TAG_SPATIAL = 0, TAG_TEMPORAL = 1, TAG_RANDOM = 2, TAG_REGIONAL = 3, TAG_COARSE = 5 };
-
 struct MeCandidate {
     uint16_t cost;
     uint16_t weight;
     MotionVector vector;
-    CandidateTag tag;
 };
 
+// A block's candidates in the order proposed. Repeats are cheaper to find all at once than as they are added.
 struct MeCandidateList {
     static constexpr int CAPACITY = 12;
 
-    // A vector that is listed already only gets the larger weight. A new one is dropped if the list is full.
-    void Add(MotionVector vector, uint16_t weight, CandidateTag tag)
+    // There must be room.
+    void Add(MotionVector vector, uint16_t weight)
     {
-        for (MeCandidate& listed : *this) {
-            if (Packed(listed.vector) != Packed(vector)) continue;
-            listed.weight = std::max(listed.weight, weight);
-            return;
-        }
-        if (count < CAPACITY) candidates[count++] = {FRC_FIXED_QUALITY_WORST, weight, vector, tag};
+        vectors[count] = vector;
+        weights[count++] = weight;
     }
 
-    MeCandidate* begin() { return candidates; }
-    MeCandidate* end() { return candidates + count; }
+    // The same, unless it is listed already: then that entry gets the larger weight.
+    void AddOnce(MotionVector vector, uint16_t weight)
+    {
+        int at = count;
+        for (int i = 0; i < count; ++i) at = Packed(vectors[i]) == Packed(vector) ? i : at;
+        vectors[at] = vector;
+        weights[at] = std::max(weights[at], weight);
+        count += at == count;
+    }
+
+    // Bit i is set if entry i is listed and holds `vector`.
+    unsigned Find(MotionVector vector) const
+    {
+        unsigned found = 0;
+        for (int i = 0; i < CAPACITY; i += QUAD)
+            found |= simd::Bits(simd::Load<simd::I32x4>(vectors + i) == Packed(vector)) << i;
+        return found & ((1u << count) - 1);
+    }
+
+    // Gives the first of equal vectors the largest of their weights. Bit i of the result is set if entry i is a first.
+    unsigned MergeRepeats()
+    {
+        unsigned firsts = 0;
+        for (int i = 0; i < count; ++i) {
+            const int first = __builtin_ctz(Find(vectors[i]));
+            weights[first] = std::max(weights[first], weights[i]);
+            firsts |= 1u << first;
+        }
+        return firsts;
+    }
 
     int count = 0;
-    MeCandidate candidates[CAPACITY];
+    MotionVector vectors[CAPACITY] = {};
+    uint16_t weights[CAPACITY] = {};
 };
 
-// The index of the first candidate with the largest (65535 - cost) x weight. Where that is 0 for all, the weight
+// The one with the larger (65535 - cost) x weight, and `earlier` on a tie. Where that is 0 for both, the weight
 // alone decides.
-inline int SelectBestCandidate(const MeCandidateList& list)
+inline MeCandidate SelectBestCandidate(MeCandidate earlier, MeCandidate later)
 {
-    int best = 0;
-    uint64_t bestRank = 0;
-    for (int i = 0; i < list.count; ++i) {
-        const MeCandidate& candidate = list.candidates[i];
+    const auto rank = [](MeCandidate candidate) {
         const uint64_t score = uint64_t{candidate.weight} * (FRC_FIXED_QUALITY_WORST - candidate.cost);
-        const uint64_t rank = score != 0 ? score << 16 : candidate.weight;
-        best = rank > bestRank ? i : best;
-        bestRank = std::max(rank, bestRank);
-    }
-    return best;
+        return std::max<uint64_t>(score << 16, candidate.weight);
+    };
+    const uint64_t takesLater = -uint64_t{rank(later) > rank(earlier)};  // no branch could be predicted
+    return simd::As<MeCandidate>((simd::As<uint64_t>(later) & takesLater) |
+                                 (simd::As<uint64_t>(earlier) & ~takesLater));
 }
+
+// The whole-pixel vectors that the block at one position may take: within the range, and keeping it inside the image.
+struct ClampRectangle {
+    ClampRectangle(Point<int> pos, Point<int> lastPos, MotionVector limit)
+        : low(SplatQuad(ClampToRange(-pos * SUBPIXELS, limit))),
+          high(SplatQuad(ClampToRange((lastPos - pos) * SUBPIXELS, limit)))
+    {}
+
+    VectorQuad low;
+    VectorQuad high;
+};
 
 // Halves round away from zero.
-constexpr Point<int> RoundToPixels(MotionVector v)
+inline VectorQuad RoundClampVector(const ClampRectangle& rectangle, VectorQuad v)
 {
-    const auto round = [](int c) { return (c + SUBPIXELS / 2 - (c < 0)) >> SUBPIXEL_BITS; };
-    return {round(v.x), round(v.y)};
+    return simd::Clamp((v + SUBPIXELS / 2 + (v < 0)) & -SUBPIXELS, rectangle.low, rectangle.high);
 }
 
-struct ClampRectangle {
-    Point<int> blockSize;
-    Point<int> imageSize;
+// The block at one position of the first image, to be matched in the second. Both are interiors of padded images.
+class BlockMatcher {
+public:
+    BlockMatcher(const Matrix<uint8_t>& first, const Matrix<uint8_t>& second, Point<int> pos)
+        : mBlock(&first.At(pos), first.pitch), mUnmoved(&second.At(pos)), mPitch(second.pitch)
+    {}
+
+    // The mean difference over the window along `v`, a whole number of pixels, scaled so that 255 gives the worst
+    // quality.
+    uint16_t BlockMatchCost(MotionVector v) const
+    {
+        const uint32_t sad = mBlock.Sad(mUnmoved + (v.y >> SUBPIXEL_BITS) * mPitch + (v.x >> SUBPIXEL_BITS), mPitch);
+        return std::min<uint32_t>(sad * 256 / (MATCH_WINDOW * MATCH_WINDOW) * 256 / 255, FRC_FIXED_QUALITY_WORST);
+    }
+
+private:
+    Block18x18 mBlock;
+    const uint8_t* mUnmoved;
+    ptrdiff_t mPitch;
 };
-
-// Rounds to whole pixels, limits the vertical part, and keeps the block at (x, y) inside the image when moved.
-inline MotionVector RoundClampVectorAt(const ClampRectangle& rectangle, int x, int y, MotionVector v)
-{
-    const Point<int> last = rectangle.imageSize - rectangle.blockSize;
-    const Point<int> pixels = RoundToPixels(v);
-    const int dx = std::min(std::max(pixels.x, -x), last.x - x);
-    const int dy = std::min(std::max(std::clamp(pixels.y, -MAX_DISPLACEMENT.y, MAX_DISPLACEMENT.y), -y), last.y - y);
-    return MotionVector::Of(dx, dy) * SUBPIXELS;
-}
-
-inline MotionVector RoundClampVector(const ClampRectangle& rectangle, Point<int> pos, MotionVector v)
-{
-    return RoundClampVectorAt(rectangle, pos.x, pos.y, v);
-}
-
-// The mean difference over the window, scaled so that 255 gives the worst quality.
-constexpr uint16_t CostOfSad(uint32_t sad)
-{
-    return std::min<uint32_t>(sad * 256 / (MATCH_WINDOW * MATCH_WINDOW) * 256 / 255, FRC_FIXED_QUALITY_WORST);
-}
-
-// Compares the window at `pos` of `first` with the one that `v` leads to in `second`. Both are interiors of
-// padded images.
-inline uint16_t BlockMatchCost(const Matrix<uint8_t>& first, const Matrix<uint8_t>& second, Point<int> pos,
-                               MotionVector v)
-{
-    return CostOfSad(NeonSad18x18(&first.At(pos), &second.At(pos + RoundToPixels(v)), first.pitch, second.pitch));
-}
