@@ -16,20 +16,24 @@
 
 #define INLINE static inline __attribute__((always_inline))
 
+// A CPU cannot follow as many rows at once as a block has, so it is told which cache lines come next. The address
+// need not be valid.
+#if defined(__x86_64__) || defined(__aarch64__)
+#define PREFETCH(address) __builtin_prefetch(address, 0, 2)
+#else
+#define PREFETCH(address)
+#endif
+#define CACHE_LINE 64
+
 // A block's row at any address. Some drivers take vload8 and vstore8 apart element by element.
 typedef short8 __attribute__((aligned(2))) SampleRow;
 typedef uchar8 __attribute__((aligned(1))) PixelRow;
+typedef uchar16 __attribute__((aligned(1))) PixelRowPair;
 typedef uint __attribute__((aligned(1))) ChromaRow;
 
 INLINE short8 LoadPixels(global const uchar* first)
 {
     return convert_short8(*(global const PixelRow*)first);
-}
-
-// Rows are worked on two at a time, as the halves of a short16.
-INLINE short16 LoadPixelPair(global const uchar* first, int toSecond)
-{
-    return convert_short16((uchar16)(*(global const PixelRow*)first, *(global const PixelRow*)(first + toSecond)));
 }
 
 // Of pixels, by a weight of 0 to 256. The sum is below 65536, so it may pass through 16 bits.
@@ -83,6 +87,8 @@ INLINE void CompareCell(FRAME(a), FRAME(b), int width, global ushort* sadSum, gl
 {
     const int x = get_global_id(0);
     const int y = get_global_id(1);
+    PREFETCH(aY + CELL * (y + 1) * width + CACHE_LINE * x);
+    PREFETCH(bY + CELL * (y + 1) * width + CACHE_LINE * x);
     const int inLuma = CELL * (y * width + x);
     const int inChroma = CELL / 2 * (y * width / 2 + x);
     const int2 luma = CompareLuma(aY + inLuma, bY + inLuma, width);
@@ -103,48 +109,108 @@ kernel void computeOutDoorSadSumAndNullSad(FRAME(a), FRAME(b), global ushort* sa
     CompareCell(aY, aU, aV, bY, bU, bV, width, sadSum, nullSad);
 }
 
-// The candidates. A cell's vectors serve the blocks on both sides of it, so a work-item takes one cell above or below a
-// row of blocks and makes its candidates for two of them. That leaves the second half of the range without work.
+// The candidates. A cell's vectors serve the blocks on both sides of it, so a work-item takes the cell above and the
+// cell below a place between two blocks and makes all four of their candidates. The first quarter of the range is
+// therefore enough.
 
-// Two blocks side by side, moved by a vector and read from top to bottom.
+// One row of those four candidates, two pixels to a lane in 16 bits each: for the cell above its left and right
+// block, then the same for the cell below.
+typedef uint16 FourRows;
+
+// By a weight in 2^bits-ths. The halves of a lane cannot disturb each other, because neither sum exceeds 16 bits.
+INLINE FourRows Mix(FourRows from, FourRows to, uint16 weight, int bits)
+{
+    return (from * ((1u << bits) - weight) + to * weight + (0x10001u << (bits - 1))) >> bits & 0xFF00FFu;
+}
+
+INLINE uint16 ForEachCell(int2 values)
+{
+    return (uint16)((uint8)values.s0, (uint8)values.s1);
+}
+
+// Where those blocks lie in a frame when moved by their cells' vectors. It is read from top to bottom.
 typedef struct {
-    global const uchar* pixels;
+    global const uchar* pixels[2];
     int pitch;
-    int toRightBlock;
-    short2 fraction;
-    short16 upper;
+    int2 toRightBlock;
+    uint16 across;
+    uint16 down;
+    FourRows upper;
 } Window;
 
-INLINE short16 SampleAcross(const Window* window)
-{
-    return LerpSixteenths(LoadPixelPair(window->pixels, window->toRightBlock),
-                          LoadPixelPair(window->pixels + 1, window->toRightBlock), window->fraction.x);
-}
-
 // A block that would leave the bordered plane stops at its edge.
-INLINE int BlockStart(int block, int shift, int frameSize)
+INLINE int2 BlockStart(int block, int2 shift, int frameSize)
 {
-    return clamp(CELL * block + CELL / 2 + shift, 0, frameSize + CELL - 1);
+    return clamp(CELL * block + CELL / 2 + shift, (int2)0, (int2)(frameSize + CELL - 1));
 }
 
-INLINE Window OpenWindow(PLANE(frame), int2 size, int2 rightBlock, short2 v, int vectorBits)
+INLINE Window OpenWindow(PLANE(frame), PLANE(vectors), int2 size, int2 rightBlock, int vectorBits)
 {
-    const int left = BlockStart(rightBlock.x - 1, v.x >> vectorBits, size.x);
+    const int4 v = convert_int4((short4)(ROW(short2, vectors, rightBlock.y)[rightBlock.x],
+                                         ROW(short2, vectors, rightBlock.y + 1)[rightBlock.x]));
+    const int2 left = BlockStart(rightBlock.x - 1, v.even >> vectorBits, size.x);
+    const int2 top = BlockStart(rightBlock.y, v.odd >> vectorBits, size.y);
     Window window;
-    window.pixels = ROW(uchar, frame, BlockStart(rightBlock.y, v.y >> vectorBits, size.y)) + left;
+    window.pixels[0] = ROW(uchar, frame, top.s0) + left.s0;
+    window.pixels[1] = ROW(uchar, frame, top.s1) + left.s1;
     window.pitch = framePitch;
-    window.toRightBlock = BlockStart(rightBlock.x, v.x >> vectorBits, size.x) - left;
-    window.fraction = v & (short)15;
-    window.upper = SampleAcross(&window);
+    window.toRightBlock = BlockStart(rightBlock.x, v.even >> vectorBits, size.x) - left;
+    window.across = ForEachCell(v.even & 15);
+    window.down = ForEachCell(v.odd & 15);
     return window;
 }
 
-INLINE short16 NextRow(Window* window)
+// Away from the plane's edges the two blocks adjoin, and one load takes both.
+INLINE uint8 LoadBlocks(global const uchar* left, int toRight, bool adjoin)
 {
-    const short16 upper = window->upper;
-    window->pixels += window->pitch;
-    window->upper = SampleAcross(window);
-    return LerpSixteenths(upper, window->upper, window->fraction.y);
+    const uchar16 pixels = adjoin ? *(global const PixelRowPair*)left
+                                  : (uchar16)(*(global const PixelRow*)left, *(global const PixelRow*)(left + toRight));
+    return as_uint8(convert_ushort16(pixels));
+}
+
+INLINE FourRows LoadWindowRow(const Window* window, int x, bool adjoin)
+{
+    return (uint16)(LoadBlocks(window->pixels[0] + x, window->toRightBlock.s0, adjoin),
+                    LoadBlocks(window->pixels[1] + x, window->toRightBlock.s1, adjoin));
+}
+
+// The first call only fills `upper`.
+INLINE FourRows NextRow(Window* window, bool adjoin, bool isFirst)
+{
+    const FourRows lower = Mix(LoadWindowRow(window, 0, adjoin), LoadWindowRow(window, 1, adjoin), window->across, 4);
+    const FourRows row = isFirst ? lower : Mix(window->upper, lower, window->down, 4);
+    window->upper = lower;
+    window->pixels[0] += window->pitch;
+    window->pixels[1] += window->pitch;
+    return row;
+}
+
+// Where the right block starts in each candidate plane, and which of the two blocks exist.
+typedef struct {
+    global uchar* planes[4];
+    size_t start;
+    int pitch;
+    bool hasLeft;
+    bool hasRight;
+} Destination;
+
+INLINE void BlendWindows(Window fromPrev, Window fromNext, uint16 weight, const Destination* to, bool adjoin)
+{
+    NextRow(&fromPrev, adjoin, true);
+    NextRow(&fromNext, adjoin, true);
+#pragma unroll
+    for (int y = 0; y < CELL; ++y) {
+        const FourRows rows = Mix(NextRow(&fromPrev, adjoin, false), NextRow(&fromNext, adjoin, false), weight, 8);
+        const size_t at = to->start + y * to->pitch;
+        if (to->hasLeft) {
+            ((global SampleRow*)(to->planes[2] + at))[-1] = as_short8(rows.lo.lo);
+            ((global SampleRow*)(to->planes[3] + at))[-1] = as_short8(rows.hi.lo);
+        }
+        if (to->hasRight) {
+            *(global SampleRow*)(to->planes[0] + at) = as_short8(rows.lo.hi);
+            *(global SampleRow*)(to->planes[1] + at) = as_short8(rows.hi.hi);
+        }
+    }
 }
 
 // The planes are those of the cells above left, below left, above right and below right of each block.
@@ -155,25 +221,32 @@ INLINE short16 NextRow(Window* window)
     out0, out1, out2, out3, outOffset, outPitch, blocksPerRow, width, height, PASS(prev), PASS(next), PASS(vecPrev), \
         PASS(vecNext)
 
-// The two frames are blended by the cell's entry of `weights`, or by `alpha` if that is null.
+// The two frames are blended by each cell's entry of `weights`, or by `alpha` if that is null.
 INLINE void MakeCandidates(CANDIDATE_ARGUMENTS, PLANE(weights), short alpha, int vectorBits)
 {
-    const int2 block = (int2)(get_global_id(0) / 2, get_global_id(1));
+    const int2 block = (int2)(get_global_id(0), get_global_id(1));
     if (block.x > blocksPerRow) return;
-    const int isBelow = get_global_id(0) % 2;
-    const int2 cell = block + (int2)(0, isBelow);
-    const int2 size = (int2)(width, height);
-    Window fromPrev = OpenWindow(PASS(prev), size, block, vload2(cell.x, ROW(short, vecPrev, cell.y)), vectorBits);
-    Window fromNext = OpenWindow(PASS(next), size, block, vload2(cell.x, ROW(short, vecNext, cell.y)), vectorBits);
-    const short16 weight = weights ? ROW(short, weights, cell.y)[cell.x] : alpha;
+    const Window fromPrev = OpenWindow(PASS(prev), PASS(vecPrev), (int2)(width, height), block, vectorBits);
+    const Window fromNext = OpenWindow(PASS(next), PASS(vecNext), (int2)(width, height), block, vectorBits);
+    const int2 weight = weights
+                            ? (int2)(ROW(short, weights, block.y)[block.x], ROW(short, weights, block.y + 1)[block.x])
+                            : (int2)alpha;
+    const size_t strip = outOffset + CELL * block.y * outPitch;
+    const Destination to = {
+        {out0, out1, out2, out3}, strip + sizeof(short8) * block.x, outPitch, block.x > 0, block.x < blocksPerRow};
 
-    global uchar* asLeftCell = (isBelow ? out1 : out0) + outOffset + CELL * block.y * outPitch;
-    global uchar* asRightCell = (isBelow ? out3 : out2) + outOffset + CELL * block.y * outPitch;
+    // Between them, the work-items of a row ask for all that the next row of blocks reads and writes.
+    PREFETCH(fromPrev.pixels[0] + (CELL + 1 + block.x % CELL) * prevPitch);
+    PREFETCH(fromNext.pixels[0] + (CELL + 1 + block.x % CELL) * nextPitch);
 #pragma unroll
-    for (int y = 0; y < CELL; ++y, asLeftCell += outPitch, asRightCell += outPitch) {
-        const short16 rows = Blend(NextRow(&fromPrev), NextRow(&fromNext), weight);
-        if (block.x > 0) ((global SampleRow*)asRightCell)[block.x - 1] = rows.lo;
-        if (block.x < blocksPerRow) ((global SampleRow*)asLeftCell)[block.x] = rows.hi;
+    for (int i = 0; i < 8; ++i)
+        PREFETCH(to.planes[i / 2] + strip + CELL * outPitch + CACHE_LINE * (2 * block.x + i % 2));
+
+    const int2 gaps = (fromPrev.toRightBlock - CELL) | (fromNext.toRightBlock - CELL);
+    if ((gaps.s0 | gaps.s1) == 0) {
+        BlendWindows(fromPrev, fromNext, ForEachCell(weight), &to, true);
+    } else {
+        BlendWindows(fromPrev, fromNext, ForEachCell(weight), &to, false);
     }
 }
 
@@ -197,7 +270,7 @@ kernel void blendCellOri(PLANE(out), PLANE(prev), PLANE(next), int weight)
     ROW(SampleRow, out, y)[block] = Blend((short16)(from, from), (short16)(to, to), (short)weight).lo;
 }
 
-// The merge; one work-item for each block.
+// The merge; one work-item for each block, two rows at a time.
 
 // For rows y and y + 1 of a block.
 INLINE short16 MergeByPosition(short16 aboveLeft, short16 belowLeft, short16 aboveRight, short16 belowRight, int y)

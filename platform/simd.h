@@ -99,10 +99,15 @@ inline void StoreHigh(void* to, V value)
     Store(to, As<U64x2>(value)[1]);
 }
 
-// A hint that the cache line will be read soon. The address need not be valid.
-inline void Prefetch(const void* base, ptrdiff_t offset)
+// For the `step`-th block of a walk from left to right: asks for that block's share of the cache lines of the rows
+// that start `rowsAhead` below it, which need not exist. Hardware cannot follow that many rows at once.
+template <int COLUMNS, int ROWS>
+inline void PrefetchRows(const uint8_t* block, ptrdiff_t pitch, int rowsAhead, unsigned step)
 {
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offset), 0, 2);  // NOLINT
+    constexpr unsigned LINES = COLUMNS * ROWS / 64;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(block) + (rowsAhead + step * LINES % ROWS) * pitch;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer may not leave its buffer
+    for (unsigned i = 0; i < LINES; ++i) __builtin_prefetch(reinterpret_cast<const void*>(first + i * pitch), 0, 2);
 }
 
 // Lane order: Zip alternates the lanes of a half of a and b; Even and Odd pick from a, then from b.

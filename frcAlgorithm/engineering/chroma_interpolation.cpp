@@ -35,7 +35,9 @@ int MapPitch(const ChromaParams& p)
 // Where a block's window starts when moved by `v`. One that would lie further out than a block is mirrored back.
 int WindowStart(int block, int v, int planeSize)
 {
-    return MirrorIndex(block * SIDE + SIDE / 2 + (v >> FRACTION_BITS), planeSize + SIDE) - SIDE;
+    const int start = block * SIDE - SIDE / 2 + (v >> FRACTION_BITS);
+    const bool isInside = static_cast<unsigned>(start + SIDE) < static_cast<unsigned>(planeSize + SIDE);
+    return __builtin_expect(isInside, true) ? start : MirrorIndex(start + SIDE, planeSize + SIDE) - SIDE;
 }
 
 // The blocks to the left and right of the map's `column`, moved by `v`.
@@ -110,20 +112,16 @@ void BlendCellNewChromaNeon(const ChromaParams& p, const uint16_t* weights, int 
     const Matrix<const uint8_t> next = Input(p, p.next);
     const int pitch = ChromaStripSize(p.width).x;
     const int columns = MapPitch(p);
-    for (int column = 0; column < columns; ++column) {
-        Patch fromPrev;
-        Patch fromNext;
-        for (const int below : {0, 1}) {
-            const int entry = (strip + below) * columns + column;
-            const auto isNew = [&](const MotionVector* field) {
-                return !below || Packed(field[entry]) != Packed(field[entry - columns]);
-            };
-            if (isNew(p.fuzzyVecPrev)) fromPrev = SamplePatch(prev, column, strip, p.fuzzyVecPrev[entry]);
-            if (isNew(p.fuzzyVecNext)) fromNext = SamplePatch(next, column, strip, p.fuzzyVecNext[entry]);
-
-            const auto weight = Splat<I16x8>(weights ? weights[entry] : p.alpha);
-            int16_t* const asRightCell = p.chromaCand[2 + below];
-            int16_t* const asLeftCell = p.chromaCand[below];
+    for (const int below : {0, 1}) {
+        const int firstEntry = (strip + below) * columns;
+        const MotionVector* const toPrev = p.fuzzyVecPrev + firstEntry;
+        const MotionVector* const toNext = p.fuzzyVecNext + firstEntry;
+        int16_t* const asLeftCell = p.chromaCand[below];
+        int16_t* const asRightCell = p.chromaCand[2 + below];
+        for (int column = 0; column < columns; ++column) {
+            const Patch fromPrev = SamplePatch(prev, column, strip, toPrev[column]);
+            const Patch fromNext = SamplePatch(next, column, strip, toNext[column]);
+            const auto weight = Splat<I16x8>(weights ? weights[firstEntry + column] : p.alpha);
             for (int row = 0; row < SIDE; ++row) {
                 const I16x8 blended = Lerp(fromPrev[row], fromNext[row], weight);
                 if (column > 0) StoreLow(asRightCell + row * pitch + (column - 1) * SIDE, blended);
@@ -141,6 +139,10 @@ void BlendCellOriChromaNeon(const ChromaParams& p, int strip)
         const Point<int> start{-SIDE / 2, strip * SIDE + row - SIDE / 2};
         const uint8_t* const prev = &Input(p, p.prev).At(start);
         const uint8_t* const next = &Input(p, p.next).At(start);
+        const int pitch = Input(p, p.prev).pitch;
+        for (int x = 0; x < pitch; x += 64) {
+            for (const uint8_t* plane : {prev, next}) PrefetchRows<64, 1>(plane + x, pitch, 4 * SIDE, 0);
+        }
         int16_t* const out = crossfade.Row(row);
         ForEachGroup<8>(crossfade.width,
                         [=](int x) { Store(out + x, Lerp(LoadWidened(prev + x), LoadWidened(next + x), weight)); });

@@ -5,8 +5,15 @@
 
 int NeonUint8EdgeMirrorForTwoOutPut(const uint8_t* src, uint8_t* out1, uint8_t* out2, int border, Point<int> size)
 {
-    const int result = CopyWithBorder<Border::MIRROR>(TightView(src, size), out1, point(border)) +
-                       CopyWithBorder<Border::REPLICATE>(TightView(src, size), out2, WIDE_BORDER);
+    const Matrix<uint8_t> narrow = InteriorView(out1, size, border);
+    const Matrix<uint8_t> wide = InteriorView(out2, size, WIDE_BORDER);
+    int result = 0;
+    for (int y = 0; y < size.y; ++y, src += size.x) {
+        result += CopyRowWithEnds<Border::MIRROR>(src, narrow.Row(y), size.x, border);
+        result += CopyRowWithEnds<Border::REPLICATE>(src, wide.Row(y), size.x, WIDE_BORDER.x);
+    }
+    result +=
+        FillOuterRows<Border::MIRROR>(narrow, point(border)) + FillOuterRows<Border::REPLICATE>(wide, WIDE_BORDER);
     return result == 0 ? FRC_OK : FRC_FAIL(FRC_ERR_GENERAL, "memcpy error!\n");
 }
 

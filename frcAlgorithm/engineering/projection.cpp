@@ -65,9 +65,7 @@ void MakeOffers(const ProjectionSide& side, Point<int> cell, int index)
         if ((fits >> i & 1) == 0) continue;
         const uint8_t* const a = side.A[0].data + inA[i];
         const uint8_t* const b = side.B[0].data + inB[i];
-        const ptrdiff_t nextRow = (2 * CELL_SIDE + (index + i) % CELL_SIDE) * pitch;
-        Prefetch(a, nextRow);
-        Prefetch(b, nextRow);
+        for (const uint8_t* block : {a, b}) PrefetchRows<CELL_SIDE, CELL_SIDE>(block, pitch, 2 * CELL_SIDE, cell.x + i);
         const U32x4 offers = As<U32x4>(NeonSad16x16Quarters(a, b, pitch, pitch)) << INDEX_BITS | uint32_t(index + i);
         uint32_t* const upper = side.offers + inGrid[i];
         uint32_t* const lower = upper + cells.x;
@@ -94,11 +92,15 @@ void FillFromOtherSide(const ProjectionSide& side, const ProjectionSide& other)
     });
 }
 
-I32x4 ChromaSads(const ProjectionSide& side, const EndPixels& ends)
+I32x4 ChromaSads(const ProjectionSide& side, const EndPixels& ends, int step)
 {
     const int pitch = side.A[1].pitch;
     const I32x4 inA = OffsetsIn(pitch, ShiftTowardZero<1>(ends.inA));
     const I32x4 inB = OffsetsIn(pitch, ShiftTowardZero<1>(ends.inB));
+    for (const int plane : {1, 2}) {
+        for (const uint8_t* block : {side.A[plane].data + inA[0], side.B[plane].data + inB[0]})
+            PrefetchRows<QUAD * CHROMA_CELL_SIDE, CHROMA_CELL_SIDE>(block, pitch, CELL_SIDE, step);
+    }
     const auto sad = [&](int i) {
         return Sad4x4(side.A[1].data + inA[i], side.B[1].data + inB[i], pitch) +
                Sad4x4(side.A[2].data + inA[i], side.B[2].data + inB[i], pitch);
@@ -133,7 +135,7 @@ void CompareNullVectorNeon(const ProjectionSide& side, const uint16_t* nullSad)
         const VectorQuad vectors = LoadQuad(side.outVectors.data + index);
         const I32x4 lead = LoadMapQuad(nullSad + index) - LoadMapQuad(side.sadMap.data + index);
         I32x4 kept = As<I32x4>(vectors) & (lead >= 0);
-        if (Any(kept)) kept &= lead >= 2 * ChromaSads(side, {QuadOfCells(cell), vectors, side.phase});
+        if (Any(kept)) kept &= lead >= 2 * ChromaSads(side, {QuadOfCells(cell), vectors, side.phase}, cell.x / QUAD);
         Store(side.outVectors.data + index, kept);
     });
 }

@@ -119,13 +119,16 @@ void RefineBlock(const Refinement& job, const BandPeaks* peaks)
 {
     for (int y = 0; y < job.blockVectors.height; ++y) {
         for (int x = 0; x < job.blockVectors.width; ++x) {
+            const Point<int> pos{x * BLOCK, y * BLOCK};
+            PrefetchRows<BLOCK, BLOCK>(&job.A.At(pos), job.A.pitch, BLOCK, x);
+            PrefetchRows<BLOCK, BLOCK>(&job.B.At(pos), job.B.pitch, 2 * BLOCK, x);
             Candidates list = NeighbourVectors(job.blockVectors, {x, y});
             const BandPeaks& band = peaks[BandOf(x, job.blockVectors.width)];
             for (int k = 0; k < band.yPeakCount; ++k) {
                 for (int l = 0; l < band.xPeakCount; ++l)
                     list.Add(MotionVector{band.xPeaks[l], band.yPeaks[k]} * (1 << PEAK_BITS));
             }
-            BlockCandidateSad(job, list.vectors, list.count, {x * BLOCK, y * BLOCK});
+            BlockCandidateSad(job, list.vectors, list.count, pos);
         }
     }
 }

@@ -50,6 +50,14 @@ void FillRowEnds(T* row, int width, int border)
     }
 }
 
+template <Border KIND, class T>
+int CopyRowWithEnds(const T* from, T* row, int width, int border)
+{
+    const int result = CopyElements(row, from, width);
+    FillRowEnds<KIND>(row, width, border);
+    return result;
+}
+
 // The rows above and below an interior whose row ends are filled already.
 template <Border KIND, class T>
 int FillOuterRows(const Matrix<T>& interior, Point<int> border)
@@ -84,9 +92,7 @@ int CopyWithBorder(const Matrix<const T>& src, T* storage, Point<int> border)
     if (Area(src.Size()) == 0) return 0;
     const Matrix<T> interior = InteriorView(storage, src.Size(), border);
     int result = 0;
-    for (int y = 0; y < src.height; ++y) {
-        result += CopyElements(interior.Row(y), src.Row(y), src.width);
-        FillRowEnds<KIND>(interior.Row(y), src.width, border.x);
-    }
+    for (int y = 0; y < src.height; ++y)
+        result += CopyRowWithEnds<KIND>(src.Row(y), interior.Row(y), src.width, border.x);
     return result + FillOuterRows<KIND>(interior, border);
 }

@@ -68,12 +68,14 @@ public:
 private:
     static constexpr int SIDE = 18;
 
+    // Through general registers: the vector unit's loads are what limits a comparison.
     template <int ROWS>
     static simd::U8x16 RowEnds(const uint8_t* first, ptrdiff_t pitch)
     {
-        simd::U16x8 ends{};
-        for (int y = 0; y < ROWS; ++y) ends[y] = simd::Load<uint16_t>(first + y * pitch + 16);
-        return simd::As<simd::U8x16>(ends);
+        uint64_t ends[2] = {};
+        for (int y = 0; y < ROWS; ++y)
+            ends[y / 4] |= uint64_t{simd::Load<uint16_t>(first + y * pitch + 16)} << (y % 4 * 16);
+        return simd::As<simd::U8x16>(simd::U64x2{ends[0], ends[1]});
     }
 
     simd::U8x16 mRows[SIDE];

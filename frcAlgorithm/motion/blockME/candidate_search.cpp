@@ -145,6 +145,9 @@ void SearchPass::SearchBlock(Point<int> block, MotionVector firstPick, MotionVec
     if (best.cost > mWalkThreshold) RandomWalkRefine(best, rectangle, matcher);
 
     const MotionVector found = best.vector / SUBPIXELS;
+    simd::PrefetchRows<BLOCK_SIDE, BLOCK_SIDE>(&mFirst.At(pos), mFirst.pitch, MATCH_WINDOW, block.x);
+    simd::PrefetchRows<BLOCK_SIDE, BLOCK_SIDE>(&mSecond.At(pos.x, pos.y + std::max<int>(found.y, 0)), mSecond.pitch,
+                                               MATCH_WINDOW + mRadius, block.x);
     mResult.first.vectors.At(block) = found;
     mResult.first.qualities.At(block) = best.cost;
     mResult.second.vectors.At(block) = nullVector;
