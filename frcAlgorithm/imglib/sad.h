@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "platform/simd.h"
 
@@ -48,38 +49,33 @@ class Block18x18 {
 public:
     Block18x18(const uint8_t* first, ptrdiff_t pitch)
     {
-        for (int y = 0; y < SIDE; ++y) mRows[y] = simd::Load<simd::U8x16>(first + y * pitch);
-        mEnds[0] = RowEnds<8>(first, pitch);
-        mEnds[1] = RowEnds<8>(first + 8 * pitch, pitch);
-        mEnds[2] = RowEnds<2>(first + 16 * pitch, pitch);
+        Read(first, pitch, [this](int part, simd::U8x16 samples) { mParts[part] = samples; });
     }
 
     int Sad(const uint8_t* other, ptrdiff_t pitch) const
     {
         simd::SadSum sum;
-#pragma GCC unroll 18
-        for (int y = 0; y < SIDE; ++y) sum.Add(simd::Load<simd::U8x16>(other + y * pitch), mRows[y]);
-        sum.Add(RowEnds<8>(other, pitch), mEnds[0]);
-        sum.Add(RowEnds<8>(other + 8 * pitch, pitch), mEnds[1]);
-        sum.Add(RowEnds<2>(other + 16 * pitch, pitch), mEnds[2]);
+        Read(other, pitch, [&](int part, simd::U8x16 samples) { sum.Add(samples, mParts[part]); });
         return sum.Total();
     }
 
 private:
     static constexpr int SIDE = 18;
 
-    // Through general registers: the vector unit's loads are what limits a comparison.
-    template <int ROWS>
-    static simd::U8x16 RowEnds(const uint8_t* first, ptrdiff_t pitch)
+    template <class Take>
+    static void Read(const uint8_t* row, ptrdiff_t pitch, Take take)
     {
-        uint64_t ends[2] = {};
-        for (int y = 0; y < ROWS; ++y)
-            ends[y / 4] |= uint64_t{simd::Load<uint16_t>(first + y * pitch + 16)} << (y % 4 * 16);
-        return simd::As<simd::U8x16>(simd::U64x2{ends[0], ends[1]});
+        simd::U16x8 ends{};
+#pragma GCC unroll 18
+        for (int y = 0; y < SIDE; ++y, row += pitch) {
+            take(y, simd::Load<simd::U8x16>(row));
+            ends[y % 8] = simd::Load<uint16_t>(row + 16);
+            if (y % 8 == 7 || y == SIDE - 1)
+                take(SIDE + y / 8, simd::As<simd::U8x16>(std::exchange(ends, simd::U16x8{})));
+        }
     }
 
-    simd::U8x16 mRows[SIDE];
-    simd::U8x16 mEnds[3];
+    simd::U8x16 mParts[SIDE + 3];
 };
 
 inline int NeonSad18x18(const uint8_t* a, const uint8_t* b, ptrdiff_t pitchA, ptrdiff_t pitchB)

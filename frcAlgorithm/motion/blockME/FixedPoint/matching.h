@@ -28,11 +28,12 @@ struct MeCandidateList {
     // The same, unless it is listed already: then that entry gets the larger weight.
     void AddOnce(MotionVector vector, uint16_t weight)
     {
-        int at = count;
-        for (int i = 0; i < count; ++i) at = Packed(vectors[i]) == Packed(vector) ? i : at;
-        vectors[at] = vector;
-        weights[at] = std::max(weights[at], weight);
-        count += at == count;
+        for (int i = 0; i < count; ++i) {
+            if (Packed(vectors[i]) != Packed(vector)) continue;
+            weights[i] = std::max(weights[i], weight);
+            return;
+        }
+        Add(vector, weight);
     }
 
     // Bit i is set if entry i is listed and holds `vector`.
