@@ -11,19 +11,21 @@ namespace {
 
 constexpr int maxPyramidLevels = 6;
 
+// What motion storage is allocated for. The settings' whole ranges would take 16 times as much, and they never leave
+// their defaults.
 constexpr Point<int> MinBlockSize()
 {
-    return point(4);
+    return point(BLOCK_SIDE);
 }
 
 constexpr Point<int> MaxBlockSize()
 {
-    return point(32);
+    return point(BLOCK_SIDE);
 }
 
 constexpr Point<int> MinCellSize()
 {
-    return point(2);
+    return point(CELL_SIDE);
 }
 
 int ReallocSlot(Frame* p, const Point<int>& maxFrameSize)
@@ -78,10 +80,12 @@ int Engine::Initialize(const Point<int>& alignedFrameSize, float frcRate)
 
     if (const int failure = CheckSettings()) return failure;
     if (SetupOpenCL(*this, &pCtxVorlane) != CL_SUCCESS) return FRC_FAIL(FRC_ERR_STATE, "setupOpenCL return error!\n");
-    if (const int failure = InitializeGlobalMemory())
+    if (const int failure = InitializeGlobalMemory()) {
         return FRC_FAIL(failure, "initializeGlobalMemory return error!\n");
-    if (CRunningQueue::GetSingleton().Start(WORKER_THREAD_NUM) != FRC_OK)
+    }
+    if (CRunningQueue::GetSingleton().Start(WORKER_THREAD_NUM) != FRC_OK) {
         return FRC_FAIL(FRC_ERR_STATE, "create running queue failed!!!");
+    }
     return mDag.CreateDag();
 }
 
@@ -125,8 +129,9 @@ int Engine::CheckSettings() const
         return FRC_FAIL_FOR(Caller("Initialize"), FRC_ERR_STATE, "%s\n", reason);
     };
     if (!isAllocated) return refuse("The algorithm was not successfully initialized, processing is disabled");
-    if (!FitsIn(cellSize.value, blockSize.value))
+    if (!FitsIn(cellSize.value, blockSize.value)) {
         return refuse("Motion Estimation: <cellSize> should be less or equal than <blockSize>");
+    }
     if (finesize == point(0)) return refuse("Motion Estimation: <blockSize> should be multiple of <cellSize>");
     return FRC_OK;
 }
@@ -136,8 +141,9 @@ int Engine::InitializeGlobalMemory()
     if (const int failure = work.emplace().Allocate({frameSize, motionSize, finesize, padFlag})) return failure;
     const int upconversionFactor = this->upconversionFactor.value;
     FRC_CHECK(upconversionFactor > 0);
-    for (int j = 0; j < INTERPOLATED_FRAMES; ++j)
+    for (int j = 0; j < INTERPOLATED_FRAMES; ++j) {
         phases[j] = MakePhase(j + 1, upconversionFactor, interpolationPhase, blendWeight.value);
+    }
     return FRC_OK;
 }
 
