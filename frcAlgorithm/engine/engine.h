@@ -76,6 +76,8 @@ public:
     std::optional<WorkBuffers> work;
 
 private:
+    friend class StageRig;  // of the benchmarks, which run single nodes on a live interval
+
     // Start-up.
     int LoadGpuProgram();
     int Realloc(const Point<int>& maxFrameSize);
