@@ -29,10 +29,12 @@ int CheckInitArguments(void** handle, const AlgoInitParam* param, const qka_algo
 {
     const auto isWidth = [](int width) { return width == 1280 || width == 1920; };
     if (!param) return INIT_FAIL(FRC_ERR_ARGUMENT, "param is nullptr,error\n");
-    if (!isWidth(param->frameWidth) || !isWidth(param->frameWidth2))
+    if (!isWidth(param->frameWidth) || !isWidth(param->frameWidth2)) {
         return INIT_FAIL(FRC_ERR_ARGUMENT, "Invalid param->frameWidth = %d", param->frameWidth);
-    if (param->frameHeight != 720 && param->frameHeight != 1080)
+    }
+    if (param->frameHeight != 720 && param->frameHeight != 1080) {
         return INIT_FAIL(FRC_ERR_ARGUMENT, "Invalid param->frameHeight = %d", param->frameHeight);
+    }
     if (param->frcRate != 4.0f) return INIT_FAIL(FRC_ERR_ARGUMENT, "Invalid param->frcRate = %f", param->frcRate);
     if (!allocator) return INIT_FAIL(FRC_ERR_ARGUMENT, "allocator is null!\n");
     if (!handle) return INIT_FAIL(FRC_ERR_ARGUMENT, "handle is null!\n");
@@ -60,8 +62,9 @@ int CreateEngine(const AlgoInitParam& param)
     g_engineG->padFlag = alignedSize != g_context->Size();
 
     const Stopwatch watch;
-    if (const int failure = g_engineG->Initialize(alignedSize, param.frcRate))
+    if (const int failure = g_engineG->Initialize(alignedSize, param.frcRate)) {
         return INIT_FAIL(failure, "algoInit is error!\n");
+    }
     LogAndPrintCost("initialize_", watch.Milliseconds(), "algoInit");
     return FRC_OK;
 }
@@ -94,8 +97,9 @@ void TearDown()
 
 int CheckOutputs(const KestavaParam& ctx, const AlgoProcessParam& param)
 {
-    if (!AllSet(param.frameOut[0], param.frameOut[1], param.frameOut[2]))
+    if (!AllSet(param.frameOut[0], param.frameOut[1], param.frameOut[2])) {
         return PROCESS_FAIL(FRC_ERR_GENERAL, "out buffer is null error!\n");
+    }
     if (param.outputStride >= ctx.width && param.outputUvRow >= ctx.height) return FRC_OK;
     return PROCESS_FAIL(FRC_ERR_ARGUMENT, "Invalid outputStride = %d or outputUvRow = %d for %dx%d frames\n",
                         param.outputStride, param.outputUvRow, ctx.width, ctx.height);
@@ -113,8 +117,9 @@ int PrepareInput(const KestavaParam& ctx, const AlgoProcessParam& param, Image42
         return FRC_OK;
     }
     uint8_t* const padded = engine.work->paddedInput;
-    if (PadFrame(luma, chroma, ctx.Size(), padded, engine.maxFrameSize.y) != 0)
+    if (PadFrame(luma, chroma, ctx.Size(), padded, engine.maxFrameSize.y) != 0) {
         return PROCESS_FAIL(FRC_ERR_MEMORY, "memcpy error!!\n");
+    }
     view = ViewNv12(padded, padded + Area(engine.maxFrameSize), engine.maxFrameSize);
 
     const CostTimer timer("ResizeUchar_NN_impl_");
@@ -138,8 +143,9 @@ int DeliverOutputs(const KestavaParam& ctx, const AlgoProcessParam& param)
 {
     constexpr const char* DUMP_NAMES[] = {"Out0", "Out1", "Out2"};
     const int result = ctx.CopyInnerBufferToOut(&param);
-    for (int k = 0; ctx.isDumpImg && k < INTERPOLATED_FRAMES; ++k)
+    for (int k = 0; ctx.isDumpImg && k < INTERPOLATED_FRAMES; ++k) {
         DumpImage(DUMP_NAMES[k], ctx.tmpInnerBuf[k], ctx.FrameBytes());
+    }
     return result;
 }
 
@@ -191,8 +197,9 @@ int algoDestroy(void** handle)
 {
     FRC_LOGI("enter!!! %s\n", __func__);
     if (!g_engineG) return FRC_FAIL(FRC_OK, "g_engineG is nullptr,error\n");
-    if (!handle || *handle != g_context)
+    if (!handle || *handle != g_context) {
         return FRC_FAIL(FRC_ERR_ARGUMENT, "%s,%d,cxt_ptr is null, error!\n", __func__, __LINE__);
+    }
     TearDown();
     return FRC_OK;
 }

@@ -8,7 +8,7 @@ namespace platform {
 class GpuThreadPlacement {
 public:
     GpuThreadPlacement();
-    ~GpuThreadPlacement();
+    ~GpuThreadPlacement();  // NOLINT(performance-trivially-destructible): on the device only
 
 private:
     bool mActive = false;

@@ -45,10 +45,12 @@ File OpenOutput(const std::string& path, FILE* input)
     struct stat in, out;
     if (fstat(fileno(input), &in) != 0 || fstat(fileno(output.get()), &out) != 0) ThrowErrno("cannot open " + path);
     // A socket's two directions are separate streams.
-    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino && !S_ISSOCK(out.st_mode))
+    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino && !S_ISSOCK(out.st_mode)) {
         throw std::runtime_error("the output is the input");
-    if (path != "-" && S_ISREG(out.st_mode) && ftruncate(fileno(output.get()), 0) != 0)
+    }
+    if (path != "-" && S_ISREG(out.st_mode) && ftruncate(fileno(output.get()), 0) != 0) {
         ThrowErrno("cannot write the output");
+    }
     return output;
 }
 
@@ -137,8 +139,9 @@ try {
     const bool verbose = flag != paths.end();
     if (verbose) paths.erase(flag);
     const auto isOption = [](const std::string& word) { return word.rfind("--", 0) == 0; };
-    if (paths.size() != 2 || std::any_of(paths.begin(), paths.end(), isOption))
+    if (paths.size() != 2 || std::any_of(paths.begin(), paths.end(), isOption)) {
         return Report(2, "usage: slowmo [--verbose] IN.y4m OUT.y4m (\"-\" is standard input or output)");
+    }
 
     signal(SIGPIPE, SIG_IGN);  // a reader that has gone is a failed write like any other
     return Report(0, Convert(paths[0], paths[1], verbose).c_str());

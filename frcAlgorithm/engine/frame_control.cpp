@@ -36,8 +36,9 @@ int ResetMotionSlot(FrameMotion* motion, Point<int> frameSize, Point<int> blockS
 
 int ResetFrameSlot(Frame* framePtr, Point<int> frameSize, const char* procedure)
 {
-    if (!framePtr)
+    if (!framePtr) {
         return FRC_FAIL_FOR(Caller(procedure), FRC_ERR_STATE, "framePtr: %p\n", static_cast<void*>(framePtr));
+    }
     Frame& frame = *framePtr;
     FRC_CHECK_IN(procedure, frame.image420.Resize(frameSize));
     return FRC_OK;
@@ -86,13 +87,15 @@ int Engine::RunProcedure(const Image420& inputFrame, uint8_t** frameOut)
         if (motionHistory.size() < FIELDS_PER_INTERVAL) return FRC_OK;
         return timed("MCforLastInterpolation_", MCforLastInterpolation(frameOut));
     }
-    if (frameSize != lastFrameSize || blockSize.value != lastBlockSize || cellSize.value != lastCellSize)
+    if (frameSize != lastFrameSize || blockSize.value != lastBlockSize || cellSize.value != lastCellSize) {
         EmptyHistories();
+    }
     lastFrameSize = frameSize;
     lastBlockSize = blockSize.value;
     lastCellSize = cellSize.value;
-    if (motionHistory.size() < FIELDS_PER_INTERVAL)
+    if (motionHistory.size() < FIELDS_PER_INTERVAL) {
         return timed("MEforFirstFourFrame_TIME", MeForFirstFourFrame(inputFrame));
+    }
     return timed("MEMCMainProc_TIME", MEMCMainProc(inputFrame, frameOut));
 }
 
@@ -172,8 +175,9 @@ int Engine::PrepareAnalysis(const Image420& inputFrame, const FrameMotion* previ
     Frame* const frame = frameHistory.Head();
     Frame* const temp = frameTemp.Head();
     Motion nullMotion;
-    if (const int failure = ResetMotionSlot(motion, frameSize, blockSize.value, cellSize.value, procedure))
+    if (const int failure = ResetMotionSlot(motion, frameSize, blockSize.value, cellSize.value, procedure)) {
         return failure;
+    }
     if (const int failure = ResetFrameSlot(frame, frameSize, procedure)) return failure;
     if (const int failure = ResetFrameSlot(temp, frameSize, procedure)) return failure;
     if (const int failure = CutNullMotion(nullMotionMemory.View(), motionSize, nullMotion, procedure)) return failure;

@@ -100,8 +100,9 @@ void TrackBaselines(MotionDetectorState& state, int diff, int edge)
 {
     Append(state.diffWindow, diff);
     Append(state.edgeWindow, edge);
-    if (MaxOfTen(state.diffWindow) < state.diffMean / 2 || MaxOfTen(state.edgeWindow) < state.edgeMean / 2)
+    if (MaxOfTen(state.diffWindow) < state.diffMean / 2 || MaxOfTen(state.edgeWindow) < state.edgeMean / 2) {
         ComputeBaselines(state);
+    }
 }
 
 void CountPlane(const Matrix<const uint8_t>& plane, int32_t* histogram)
@@ -112,8 +113,9 @@ void CountPlane(const Matrix<const uint8_t>& plane, int32_t* histogram)
 
 void CopyWindow(const Matrix<const uint8_t>& plane, Point<int> corner, uint32_t* window)
 {
-    for (int y = 0; y < WINDOW_SIDE; ++y)
+    for (int y = 0; y < WINDOW_SIDE; ++y) {
         std::copy_n(&plane.At(corner.x, corner.y + y), WINDOW_SIDE, window + y * WINDOW_SIDE);
+    }
 }
 
 int CheckCopied(int error, Caller caller = {})
@@ -230,8 +232,9 @@ int Engine::CorrectAndDetect(int32_t* result)
     if (const int failure = GetCumulativeHistogram(work->curWindow, work->curCumHist)) return failure;
     const auto corrected = AllocateBlock<uint32_t>(WINDOW_AREA, DETECTION, DETECTION);
     if (!corrected) return FRC_ERR_MEMORY;
-    if (const int failure = HistogramCorrection(work->refCumHist, work->curCumHist, work->curWindow, corrected.get()))
+    if (const int failure = HistogramCorrection(work->refCumHist, work->curCumHist, work->curWindow, corrected.get())) {
         return failure;
+    }
     return IndoorDetection(work->refWindow, corrected.get(), result);
 }
 

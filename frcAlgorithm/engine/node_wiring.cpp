@@ -138,9 +138,10 @@ void Engine::SetFrameVectorParams(Interval& interval, int frame)
     mDag.projection[j].SetParameter({work->inputs[OLD].wide, work->inputs[NEW].wide, fwd.bestVectors, bck.bestVectors,
                                      own.proj[FWD], own.proj[BCK], work->nullSadMap.host, cellSize.value, &finesize,
                                      &frameSize, alpha, scratch});
-    for (const int k : {FWD, BCK})
+    for (const int k : {FWD, BCK}) {
         mDag.outlierFilter[j][k].SetParameter(
             {own.proj[k], own.filtered[k], own.Scratch<MotionVector>(), indoorFlag, L, M});
+    }
     mDag.fallback[j].SetParameter({own.filtered[FWD], own.filtered[BCK], fwd.vectorError, bck.vectorError, alpha,
                                    &cellSize.value.x, own.fallbackWeight.host, &interval.fallbackMean[j],
                                    &interval.fallbackMode, &finesize, scratch});

@@ -24,8 +24,9 @@ bool ReadFile(const char* path, uint8_t* data, int size)
 {
     const platform::File file = platform::OpenDeviceFile(path, "rb");
     if (!file) return FRC_FAIL(false, "open file[%s] Error:%s!", path, "error");
-    if (fread(data, 1, size, file.get()) != static_cast<size_t>(size))
+    if (fread(data, 1, size, file.get()) != static_cast<size_t>(size)) {
         return FRC_FAIL(false, "read file Error:%s!", path);
+    }
     FRC_LOGI("read %s success.\n", path);
     return true;
 }

@@ -78,10 +78,12 @@ int SetupOpenCL(Engine& engine, GpuContext** out)
     *out = nullptr;
     std::unique_ptr<GpuContext> context(new (std::nothrow) GpuContext);
     if (!context) return FRC_FAIL(CL_INVALID_CONTEXT, "opencl allocate buffer failed!");
-    if (const int failure = engine.InitializeCLKernel(context.get()))
+    if (const int failure = engine.InitializeCLKernel(context.get())) {
         return FRC_FAIL(failure, "OpenCL initializeKernel failed!");
-    if (const int failure = engine.InitializeCLBuffer(context.get()))
+    }
+    if (const int failure = engine.InitializeCLBuffer(context.get())) {
         return FRC_FAIL(failure, "OpenCL initializeBuffer failed!");
+    }
     *out = context.release();
     return CL_SUCCESS;
 }

@@ -52,8 +52,9 @@ void WorkBuffers::AllocateInput(InputBuffers& input, const WorkGeometry& geometr
     const Point<int> luma = geometry.frameSize;
     memory.Owned(input.edgeLuma, Area(Bordered(luma, CELL_SIDE)));
     for (uint8_t*& plane : input.edgeChroma) memory.Owned(plane, Area(Bordered(luma / 2, CHROMA_BORDER)));
-    for (int plane = 0; plane < PLANES; ++plane)
+    for (int plane = 0; plane < PLANES; ++plane) {
         memory.Plain(input.wide[plane], Area(Bordered(plane == 0 ? luma : luma / 2, WIDE_BORDER)));
+    }
 }
 
 void WorkBuffers::AllocateDirection(DirectionBuffers& direction, const WorkGeometry& geometry)

@@ -11,8 +11,9 @@ inline simd::I32x4 CellSums(const Matrix<const uint8_t>& plane, Point<int> first
     using namespace simd;
     const auto sumColumnsByFour = [&](int left) {
         I16x8 pairs{};
-        for (int y = 0; y < SIDE; ++y)
+        for (int y = 0; y < SIDE; ++y) {
             pairs += DotPairs(Load<U8x16>(&plane.At(firstCell * SIDE + Point<int>{left, y})), Splat<U8x16>(1));
+        }
         return DotPairs(pairs, Splat<I16x8>(1));
     };
     const I32x4 front = sumColumnsByFour(0);

@@ -20,8 +20,9 @@ int CNv12ToI420New::Process()
 {
     const PlaneSplitParams& p = mParams;
     const Matrix<uint8_t>& luma = p.srcFrame->Y;
-    if (CopyElements(p.dstY->data, luma.data, Area(luma.Size())) != 0)
+    if (CopyElements(p.dstY->data, luma.data, Area(luma.Size())) != 0) {
         return FRC_FAIL(FRC_ERR_GENERAL, "memcpy is failed!\n");
+    }
     SplitChroma(p.srcFrame->U.data, Area(p.dstU->Size()), p.dstU->data, p.dstV->data);
     return CAlgoBaseImpl::Process();
 }
@@ -33,8 +34,9 @@ int CNv12ToI420AndDownSample::Process()
         const FrameConversionParams& p = mParams;
         const Matrix<uint8_t>& luma = p.srcFrame->Y;
         for (uint8_t* copy : {p.dstY->data, (*p.framePyramid)[0].data}) {
-            if (CopyElements(copy, luma.data, Area(luma.Size())) != 0)
+            if (CopyElements(copy, luma.data, Area(luma.Size())) != 0) {
                 return FRC_FAIL(FRC_ERR_GENERAL, "memcpy error!\n");
+            }
         }
         SplitChroma(p.srcFrame->U.data, Area(luma.Size() / 2), p.dstU->data, p.dstV->data);
 

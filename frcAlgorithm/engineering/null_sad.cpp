@@ -65,8 +65,9 @@ int CSadNew::Process()
     const Stopwatch watch;
     const SadParams& p = mParams;
     const auto launch = p.indoor ? ComputeNullSadGPU : ComputeOutDoorNullSadGPU;
-    if (launch(p.planesA, p.planesB, *p.sadSumOut, *p.nullSadOut, p.size.x, p.size.y) != CL_SUCCESS)
+    if (launch(p.planesA, p.planesB, *p.sadSumOut, *p.nullSadOut, p.size.x, p.size.y) != CL_SUCCESS) {
         return FRC_ERR_GPU_COMMIT;
+    }
     LogAndPrintCost("CLAMPANDSADNEW_", watch.Milliseconds());
     return CAlgoBaseImpl::Process();
 }

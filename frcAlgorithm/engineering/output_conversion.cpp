@@ -39,7 +39,8 @@ int CI420ToNv12::Process()
 {
     const InterleaveParams& p = mParams;
     const Point<int> size = p.padFlag ? p.inputSize / 2 : Point<int>{p.halfWidth, p.halfHeight};
-    for (int y = 0; y < size.y; ++y)
+    for (int y = 0; y < size.y; ++y) {
         InterleaveChroma(p.u + y * p.halfWidth, p.v + y * p.halfWidth, size.x, p.destination + 2 * y * size.x);
+    }
     return CAlgoBaseImpl::Process();
 }

@@ -98,8 +98,9 @@ I32x4 ChromaSads(const ProjectionSide& side, const EndPixels& ends, int step)
     const I32x4 inA = OffsetsIn(pitch, ShiftTowardZero<1>(ends.inA));
     const I32x4 inB = OffsetsIn(pitch, ShiftTowardZero<1>(ends.inB));
     for (const int plane : {1, 2}) {
-        for (const uint8_t* block : {side.A[plane].data + inA[0], side.B[plane].data + inB[0]})
+        for (const uint8_t* block : {side.A[plane].data + inA[0], side.B[plane].data + inB[0]}) {
             PrefetchRows<QUAD * CHROMA_CELL_SIDE, CHROMA_CELL_SIDE>(block, pitch, CELL_SIDE, step);
+        }
     }
     const auto sad = [&](int i) {
         return Sad4x4(side.A[1].data + inA[i], side.B[1].data + inB[i], pitch) +

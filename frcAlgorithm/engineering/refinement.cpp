@@ -74,8 +74,9 @@ void CoarseVectorHistogramNew(const Matrix<const MotionVector>& blockVectors, Ba
                               int32_t* histY)
 {
     for (int32_t* histograms : {histX, histY}) {
-        if (memset_s(histograms, BAND_HISTOGRAM_BYTES, 0, BAND_HISTOGRAM_BYTES) != 0)
+        if (memset_s(histograms, BAND_HISTOGRAM_BYTES, 0, BAND_HISTOGRAM_BYTES) != 0) {
             return FRC_LOGE("memset_s is error!\n");
+        }
     }
     for (int y = 0; y < blockVectors.height; ++y) {
         for (int x = 0; x < blockVectors.width; ++x) {
@@ -125,8 +126,9 @@ void RefineBlock(const Refinement& job, const BandPeaks* peaks)
             Candidates list = NeighbourVectors(job.blockVectors, {x, y});
             const BandPeaks& band = peaks[BandOf(x, job.blockVectors.width)];
             for (int k = 0; k < band.yPeakCount; ++k) {
-                for (int l = 0; l < band.xPeakCount; ++l)
+                for (int l = 0; l < band.xPeakCount; ++l) {
                     list.Add(MotionVector{band.xPeaks[l], band.yPeaks[k]} * (1 << PEAK_BITS));
+                }
             }
             BlockCandidateSad(job, list.vectors, list.count, pos);
         }

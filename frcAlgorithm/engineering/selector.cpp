@@ -33,8 +33,9 @@ void MeasureAtEnds(const MotionVector* vectors, const MotionVector* median, cons
 void WeighAgainst(const uint16_t* a1, const uint16_t* a2, const uint16_t* b1, const uint16_t* b2,
                   int16_t* __restrict out, int count)
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         out[i] = static_cast<int16_t>(std::clamp(4 * (a1[i] + a2[i] - b1[i] - b2[i]), INT16_MIN, INT16_MAX));
+    }
 }
 
 template <int... TAPS>

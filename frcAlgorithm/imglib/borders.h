@@ -92,7 +92,8 @@ int CopyWithBorder(const Matrix<const T>& src, T* storage, Point<int> border)
     if (Area(src.Size()) == 0) return 0;
     const Matrix<T> interior = InteriorView(storage, src.Size(), border);
     int result = 0;
-    for (int y = 0; y < src.height; ++y)
+    for (int y = 0; y < src.height; ++y) {
         result += CopyRowWithEnds<KIND>(src.Row(y), interior.Row(y), src.width, border.x);
+    }
     return result + FillOuterRows<KIND>(interior, border);
 }

@@ -20,8 +20,9 @@ inline int Sad4x4(const uint8_t* a, const uint8_t* b, int pitch)
 inline int NeonSad8x8(const uint8_t* a, const uint8_t* b, int pitch)
 {
     simd::SadSum sum;
-    for (int y = 0; y < 8; ++y, a += pitch, b += pitch)
+    for (int y = 0; y < 8; ++y, a += pitch, b += pitch) {
         sum.Add(simd::LoadLow<simd::U8x16>(a), simd::LoadLow<simd::U8x16>(b));
+    }
     return sum.Total();
 }
 
@@ -31,8 +32,9 @@ inline simd::SadSum Sad16Wide(const uint8_t* a, const uint8_t* b, ptrdiff_t pitc
 {
     simd::SadSum sum;
 #pragma GCC unroll 18
-    for (int y = 0; y < ROWS; ++y, a += pitchA, b += pitchB)
+    for (int y = 0; y < ROWS; ++y, a += pitchA, b += pitchB) {
         sum.Add(simd::Load<simd::U8x16>(a), simd::Load<simd::U8x16>(b));
+    }
     return sum;
 }
 
@@ -70,8 +72,9 @@ private:
         for (int y = 0; y < SIDE; ++y, row += pitch) {
             take(y, simd::Load<simd::U8x16>(row));
             ends[y % 8] = simd::Load<uint16_t>(row + 16);
-            if (y % 8 == 7 || y == SIDE - 1)
+            if (y % 8 == 7 || y == SIDE - 1) {
                 take(SIDE + y / 8, simd::As<simd::U8x16>(std::exchange(ends, simd::U16x8{})));
+            }
         }
     }
 

@@ -22,8 +22,9 @@ void SmoothSeparable(const T* src, T* dst, int32_t* tmp, Point<int> size, Term t
     for (int y = 0; y < size.y; ++y) {
         const T* const in = src + y * width;
         int32_t* const out = tmp + y * width;
-        for (int x = RADIUS; x < width - RADIUS; ++x)
+        for (int x = RADIUS; x < width - RADIUS; ++x) {
             out[x] = convolve([&](int tap, int k) { return tap * in[x + k - RADIUS]; });
+        }
         for (int fromEdge = 0; fromEdge < std::min(RADIUS, width); ++fromEdge) {
             for (const int x : {fromEdge, width - 1 - fromEdge}) {
                 out[x] = convolve([&](int tap, int k) { return tap * in[MirrorIndex(x + k - RADIUS, width)]; });
@@ -34,8 +35,9 @@ void SmoothSeparable(const T* src, T* dst, int32_t* tmp, Point<int> size, Term t
         const int32_t* rows[COUNT];
         for (int k = 0; k < COUNT; ++k) rows[k] = tmp + MirrorIndex(y + k - RADIUS, size.y) * width;
         T* const out = dst + y * width;
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < width; ++x) {
             out[x] = static_cast<T>(finish(convolve([&](int tap, int k) { return term(tap, rows[k][x]); })));
+        }
     }
 }
 

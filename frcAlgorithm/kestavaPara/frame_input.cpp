@@ -48,8 +48,9 @@ void ResizeNearest(const Matrix<const uint8_t>& src, const Matrix<uint8_t>& dst)
     for (int y = 0; y < dst.height; ++y) {
         const uint8_t* const in = src.Row(NearestIndex(y, src.height, dst.height));
         uint8_t* const out = dst.Row(y);
-        for (const Pick* pick = picks; pick != end; ++pick)
+        for (const Pick* pick = picks; pick != end; ++pick) {
             StoreLow(out + pick->to, Shuffle(Load<U8x16>(in + pick->from), pick->lanes));
+        }
     }
 }
 

@@ -24,10 +24,12 @@ std::array<InnerBuffer, 1 + INTERPOLATED_FRAMES> InnerBuffers(KestavaParam& cont
 
 int KestavaParam::CreateInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator)
 {
-    if (!allocator)
+    if (!allocator) {
         return FRC_FAIL(FRC_ERR_GENERAL, "%s,%d qka_algo_mem_allocator_v2_t is nullptr!\n", __func__, __LINE__);
-    if (bufferSize < 1 || width < 1 || height < 1)
+    }
+    if (bufferSize < 1 || width < 1 || height < 1) {
         return FRC_FAIL(FRC_ERR_GENERAL, "%s,%d input bufferSize is <=0!\n", __func__, __LINE__);
+    }
     bool complete = true;
     for (const InnerBuffer& buffer : InnerBuffers(*this)) {
         buffer.data = static_cast<uint8_t*>(allocator->malloc(buffer.size, buffer.tag, nullptr));

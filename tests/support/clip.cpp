@@ -36,8 +36,9 @@ uint8_t Texture(int x, int y)
     static const Bytes period = [] {
         Bytes samples;
         for (int v = 0; v < PERIOD; ++v) {
-            for (int u = 0; u < PERIOD; ++u)
+            for (int u = 0; u < PERIOD; ++u) {
                 samples.push_back((3 * Hills(u, v, 7) + 3 * Hills(u, v, 5) + 2 * Hills(u, v, 3)) / 8);
+            }
         }
         return samples;
     }();
@@ -53,8 +54,9 @@ Bytes Clip::Frame(int n) const
                 const int error = (noise ? int(Scramble(x, y, n) % (2 * noise + 1)) - noise : 0) - n % 2 * flicker;
                 frame[y * size.x + x] =
                     std::clamp(Texture(x - shift.x, y - shift.y) + error, 0, 255) & (n % 2 && flicker ? ~1 : ~0);
-                if (y % 2 == 0)
+                if (y % 2 == 0) {
                     frame[(size.y + y / 2) * size.x + x] = Texture((x & ~1) - shift.x + 300, y - shift.y + x % 2 * 500);
+                }
             }
         }
     };

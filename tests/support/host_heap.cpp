@@ -48,6 +48,7 @@ HostHeap::HostHeap() : table{Allocate, Free, GetHandle, nullptr}
 HostHeap::~HostHeap()
 {
     EXPECT_EQ(mBlocks.size(), 0u) << "blocks were not freed";
+    for (const auto& [size, storage] : mSpareStorage) free(storage);
     g_current = nullptr;
 }
 
@@ -72,8 +73,10 @@ void* HostHeap::Allocate(uint32_t size, const char* tag, const void* /*attr*/)
 {
     HostHeap& heap = *g_current;
     const std::lock_guard lock(heap.mMutex);
-    void* storage = nullptr;
-    if (++heap.calls == heap.failAt || posix_memalign(&storage, 32, size + 2 * GUARD) != 0) return nullptr;
+    if (++heap.calls == heap.failAt) return nullptr;
+    auto spare = heap.mSpareStorage.extract(size);
+    void* storage = spare ? spare.mapped() : nullptr;
+    if (!storage && posix_memalign(&storage, 32, size + 2 * GUARD) != 0) return nullptr;
 
     uint8_t* const data = static_cast<uint8_t*>(storage) + GUARD;
     if (heap.failAt == 0) memset(data, heap.dirt, size);  // tests of failing start-ups read no block
@@ -101,7 +104,8 @@ void HostHeap::Free(void* data, const char* tag, int /*flag*/)
     heap.mBlocks.erase(data);
     heap.bytesHeld -= block.size;
     heap.lastFreeTag = tag;
-    free(bytes - GUARD);
+    if (heap.failAt == 0) return free(bytes - GUARD);
+    heap.mSpareStorage.emplace(block.size, bytes - GUARD);
 }
 
 RegisteredHeap::RegisteredHeap()

@@ -47,6 +47,7 @@ private:
 
     std::mutex mMutex;
     std::map<const void*, Block> mBlocks;
+    std::multimap<uint32_t, void*> mSpareStorage;  // by size; spares thousands of failing start-ups the page faults
 };
 
 // A HostHeap that is the library's allocator while it lives.

@@ -94,10 +94,12 @@ cl_int clGetDeviceInfo(cl_device_id device, cl_device_info name, size_t room, vo
     constexpr cl_device_info PARTIAL_WORK_GROUPS = 0x1065;
     const cl_bool yes = CL_TRUE;
     const std::string& posed = g_driver.deviceExtensions;
-    if (name == CL_DEVICE_EXTENSIONS && !posed.empty())
+    if (name == CL_DEVICE_EXTENSIONS && !posed.empty()) {
         return Answer(posed.c_str(), posed.size() + 1, room, value, size);
-    if (name == PARTIAL_WORK_GROUPS && g_driver.hasPartialWorkGroups)
+    }
+    if (name == PARTIAL_WORK_GROUPS && g_driver.hasPartialWorkGroups) {
         return Answer(&yes, sizeof yes, room, value, size);
+    }
     return STATUS_CALL(clGetDeviceInfo, device, name, room, value, size);
 }
 

@@ -15,8 +15,9 @@ Nodes From(AlgoList nodes)
 {
     Nodes reached;
     for (CAlgoBaseImpl* node : nodes) {
-        if (reached.insert(node).second)
+        if (reached.insert(node).second) {
             nodes.insert(nodes.end(), node->GetNextAlgos().begin(), node->GetNextAlgos().end());
+        }
     }
     return reached;
 }
@@ -48,8 +49,9 @@ TEST_F(VorlaneDag, ThirteenStartNodesLeadOver98EdgesToOneEnd)
     EXPECT_EQ(wired.size(), 66u);
     EXPECT_EQ(edges, 98u);
     EXPECT_EQ(sources, 13u);
-    for (CAlgoBaseImpl* node : AlgoList{&dag.firstFrameConversion, &dag.allFramesLuma, &dag.endOutput})
+    for (CAlgoBaseImpl* node : AlgoList{&dag.firstFrameConversion, &dag.allFramesLuma, &dag.endOutput}) {
         EXPECT_TRUE(wired.count(node) == 0 && node->GetNextAlgos().empty()) << node->GetName();
+    }
 }
 
 TEST_F(VorlaneDag, WritersRunBeforeTheirReaders)
@@ -72,8 +74,9 @@ TEST_F(VorlaneDag, WritersRunBeforeTheirReaders)
                                                 &dag.lumaCrop[0],
                                                 &dag.lumaCrop[1],
                                                 &dag.lumaCrop[2]};
-        for (size_t i = 1; i < order.size(); ++i)
+        for (size_t i = 1; i < order.size(); ++i) {
             EXPECT_TRUE(From({order[i - 1]}).count(order[i])) << j << order[i]->GetName();
+        }
         for (auto& errors : dag.vectorError) EXPECT_TRUE(From({&errors}).count(&dag.fallback[j])) << j;
     }
 }

@@ -37,8 +37,9 @@ TEST(FallbackWeights, EachErrorMapIsReadWhereTheVectorsMeetItsFrame)
 {
     const Map ramp = Map::Of(CELLS, [](int x, int) { return 64 + 16 * x; }), none(CELLS);
     Weights still(nullVector, none, ramp);
-    for (const int y : {0, 3, 6})
+    for (const int y : {0, 3, 6}) {
         EXPECT_THAT(still.map.Row(y), ElementsAre(7, 7, 17, 32, 48, 64, 80, 96, 112, 128, 144, 160, 175, 185, 185));
+    }
 
     // Half a cell back, and one and a half ahead.
     EXPECT_EQ(Weights({256, 0}, ramp, none).map.At(6, 3), 80 - 8);

@@ -32,9 +32,10 @@ MotionVector PlainMedian(const std::vector<Plane>& means, const Field& field, Si
     const Field vectors = Crop(field, corner, point(side));
     const auto median = [&](short MotionVector::*axis) {
         std::vector<short> votes;
-        for (int n = 0; n < count; ++n)
+        for (int n = 0; n < count; ++n) {
             votes.insert(votes.end(), std::max(256 - (512 * differences[n] + limit) / (2 * limit), 0),
                          vectors[n].*axis);
+        }
         std::sort(votes.begin(), votes.end());
         return votes[votes.size() / 2];
     };

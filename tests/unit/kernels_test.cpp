@@ -56,8 +56,9 @@ struct Kernels : testing::Test {
         Launch("fuzzyFinal", {blocks.x, blocks.y}, {8, 8}, Share(out), Share(c[0]), Share(c[1]), Share(c[2]),
                Share(c[3]), Share(crossfade), Share(m.fallback));
 
-        for (int d = 0; d < 4; ++d)
+        for (int d = 0; d < 4; ++d) {
             EXPECT_EQ(c[d], Samples::Of(area, [&](int x, int y) { return m.Candidate(d, x, y); })) << d;
+        }
         EXPECT_EQ(crossfade, Samples::Of(area, [&](int x, int y) { return m.Crossfade(x, y); }));
         EXPECT_EQ(out, Plane::Of(area, [&](int x, int y) { return m.Output(x, y); }));
     }

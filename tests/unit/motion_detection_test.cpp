@@ -169,8 +169,9 @@ TEST_F(MotionDetector, TheGapLeftByBadArgumentsIsNoJump)
     EXPECT_THAT(Play(pan, 1, 13), IsEmpty());
     const uint8_t sample = 0;
     EXPECT_EQ(Detect(nullptr, SIZE), 0);
-    for (const Point<int> size : {Point<int>{239, 240}, {240, 239}, point(INT32_MIN)})
+    for (const Point<int> size : {Point<int>{239, 240}, {240, 239}, point(INT32_MIN)}) {
         EXPECT_EQ(Detect(&sample, size), 0);
+    }
     EXPECT_EQ(engine.MotionDetection(0, 0, pan(18).data(), SIZE.x, SIZE.y, nullptr), 0);
     EXPECT_THAT(Play(pan, 19, 21), IsEmpty());
     EXPECT_EQ(engine.frameCount, 15);

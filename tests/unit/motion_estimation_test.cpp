@@ -19,8 +19,9 @@ int PercentEqualTo(const Matrix<MotionVector>& field, MotionVector expected)
 {
     constexpr int MARGIN = 8;
     int equal = 0;
-    for (int y = MARGIN; y < field.height - MARGIN; ++y)
+    for (int y = MARGIN; y < field.height - MARGIN; ++y) {
         equal += std::count(&field.At(MARGIN, y), &field.At(field.width - MARGIN, y), expected);
+    }
     return 100 * equal / Area(Bordered(field.Size(), -MARGIN));
 }
 

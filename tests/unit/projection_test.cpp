@@ -30,7 +30,7 @@ struct Projection : testing::Test {
         const uint8_t* const prevPlanes[] = {prev[0].data(), prev[1].data(), prev[2].data()};
         const uint8_t* const nextPlanes[] = {next[0].data(), next[1].data(), next[2].data()};
         std::vector<Field> out(2, Field(CELLS));
-        Map nullSads(CELLS, nullSad), scratch({Area(CELLS), 2});
+        Map nullSads(CELLS, nullSad), scratch({Area(CELLS), 4});
         RunNode<CBilateralMotionProjectionNew>(ProjectionParams{prevPlanes, nextPlanes, fwd.data(), bck.data(),
                                                                 out[0].data(), out[1].data(), nullSads.data(), point(8),
                                                                 &CELLS, &FRAME, alpha, scratch.data()});

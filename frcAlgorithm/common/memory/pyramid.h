@@ -43,8 +43,9 @@ public:
         Dealloc();
         if (maxLevels > MOST_LEVELS || !levels.Realloc(maxLevels)) return false;
         bool allocated = true;
-        for (int i = 0; i < maxLevels; ++i)
+        for (int i = 0; i < maxLevels; ++i) {
             allocated &= levels[i].Realloc(LevelSize(maxSize, i, roundingMode), alignBytes);
+        }
         if (allocated) {
             rounding = roundingMode;
         } else {

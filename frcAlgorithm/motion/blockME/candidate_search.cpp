@@ -18,8 +18,9 @@ enum Reach { NARROW, WIDE };
 int MeanCost(const Matrix<uint16_t>& qualities)
 {
     int64_t sum = 0;
-    for (int y = 0; y < qualities.height; ++y)
+    for (int y = 0; y < qualities.height; ++y) {
         sum = std::accumulate(qualities.Row(y), qualities.Row(y) + qualities.width, sum);
+    }
     return static_cast<int>(sum / std::max(Area(qualities.Size()), 1));
 }
 
@@ -139,8 +140,9 @@ void SearchPass::SearchBlock(Point<int> block, MotionVector firstPick, MotionVec
     list.Add(Oriented(mLevel.distribution.GetDominantVector(block.x, block.y)) * SUBPIXELS, REGIONAL_WEIGHT);
 
     const ClampRectangle rectangle(pos, mLastPos, mLimit);
-    for (int i = 0; i < MeCandidateList::CAPACITY; i += QUAD)
+    for (int i = 0; i < MeCandidateList::CAPACITY; i += QUAD) {
         simd::Store(list.vectors + i, RoundClampVector(rectangle, LoadQuad(list.vectors + i)));
+    }
     MeCandidate best = ChooseCandidate(list, matcher, nullCost);
     if (best.cost > mWalkThreshold) RandomWalkRefine(best, rectangle, matcher);
 

@@ -9,11 +9,11 @@ constexpr int BLOCK_SIDE = 16;
 
 // The weights of the candidates by their source.
 struct MeSearchParams {
-    int8_t randomWeight = 89;
-    int8_t temporalWeight = 89;
-    int8_t spatialWeight = 90;
-    int8_t coarseWeight = 90;
-    int8_t zeroWeight = 90;
+    uint8_t randomWeight = 89;
+    uint8_t temporalWeight = 89;
+    uint8_t spatialWeight = 90;
+    uint8_t coarseWeight = 90;
+    uint8_t zeroWeight = 90;
     int levelCounter = 0;
 };
 

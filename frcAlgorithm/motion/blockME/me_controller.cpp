@@ -40,11 +40,11 @@ bool CMEController::Process(const Pyramid<uint8_t>& A, const Pyramid<uint8_t>& B
     }
     if (!SetupLevels(B[0].Size(), fwdOut.first.blockSize, fwdOut.cellSize, BlocksCalc::ANCHOR_AT_ORIGIN)) return false;
 
-    params.randomWeight = static_cast<int8_t>(randomWeight.value);
-    params.temporalWeight = static_cast<int8_t>(temporalWeight.value);
-    params.spatialWeight = static_cast<int8_t>(spatialWeight.value);
-    params.coarseWeight = static_cast<int8_t>(coarseWeight.value);
-    params.zeroWeight = static_cast<int8_t>(zeroWeight.value);
+    params.randomWeight = randomWeight.value;
+    params.temporalWeight = temporalWeight.value;
+    params.spatialWeight = spatialWeight.value;
+    params.coarseWeight = coarseWeight.value;
+    params.zeroWeight = zeroWeight.value;
     for (int i = pyramid.activeCount - 1; i >= 0; --i) {
         CPyramidLevelData& level = *pyramid.GetLevel(i);
         level.SetImages(A[level.levelNumber], B[level.levelNumber]);

@@ -7,8 +7,9 @@ void ScaleClampMotionPair(const MotionPair& pair, uint8_t small)
     const MotionVector limit = VectorLimit(small & 1);
     for (const Matrix<MotionVector>& field : {pair.first.vectors, pair.second.vectors}) {
         for (int y = 0; y < field.height; ++y) {
-            for (int x = 0; x < field.width; ++x)
+            for (int x = 0; x < field.width; ++x) {
                 field.At(x, y) = ClampToRange(Widened(field.At(x, y)) * SUBPIXELS, limit);
+            }
         }
     }
 }

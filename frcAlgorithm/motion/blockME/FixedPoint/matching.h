@@ -40,8 +40,9 @@ struct MeCandidateList {
     unsigned Find(MotionVector vector) const
     {
         unsigned found = 0;
-        for (int i = 0; i < CAPACITY; i += QUAD)
+        for (int i = 0; i < CAPACITY; i += QUAD) {
             found |= simd::Bits(simd::Load<simd::I32x4>(vectors + i) == Packed(vector)) << i;
+        }
         return found & ((1u << count) - 1);
     }
 
