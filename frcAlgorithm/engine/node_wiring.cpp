@@ -101,82 +101,81 @@ void Engine::SetInputParams(const Interval& interval, int end)
 // the other direction is its reference.
 void Engine::SetVectorChainParams(const Interval& interval, int direction)
 {
-    const int k = direction;
     const int L = finesize.x;
     const int M = finesize.y;
-    const Image420& guide = interval.images[k == FWD ? OLD : NEW];
-    const MotionField& field = Field(*interval.motionCurr, k);
-    const MotionField& reference = Field(*(k == FWD ? interval.motionPrev : interval.motionNext), 1 - k);
-    const DirectionBuffers& own = work->directions[k];
+    const Image420& guide = interval.images[direction == FWD ? OLD : NEW];
+    const MotionField& field = Field(*interval.motionCurr, direction);
+    const MotionField& reference =
+        Field(*(direction == FWD ? interval.motionPrev : interval.motionNext), 1 - direction);
+    const DirectionBuffers& own = work->directions[direction];
     uint8_t* const* const means = own.blockMean;
-    auto* const scratch = work->frames[k].Scratch<int32_t>();  // no frame's chain starts before this one has ended
+    // Borrowed from a frame, whose chain cannot start before this one has ended.
+    auto* const scratch = work->frames[direction].Scratch<int32_t>();
 
-    mDag.smoothing[k].SetParameter(
+    mDag.smoothing[direction].SetParameter(
         {&field.cellQuality, &reference.cellQuality, own.smoothQualityCurr, own.smoothQualityRef, scratch});
-    mDag.repair[k].SetParameter({own.smoothQualityCurr, own.smoothQualityRef, REPAIR_THRESHOLD, &field.cellVectors,
-                                 &reference.cellVectors, own.repairedVectors, padFlag});
-    mDag.blockMeans[k].SetParameter({guide.Y.data, guide.U.data, guide.V.data, means[0], means[1], means[2],
-                                     frameSize.x, frameSize.y, L, M, padFlag});
-    mDag.median[k].SetParameter(
+    mDag.repair[direction].SetParameter({own.smoothQualityCurr, own.smoothQualityRef, REPAIR_THRESHOLD,
+                                         &field.cellVectors, &reference.cellVectors, own.repairedVectors, padFlag});
+    mDag.blockMeans[direction].SetParameter({guide.Y.data, guide.U.data, guide.V.data, means[0], means[1], means[2],
+                                             frameSize.x, frameSize.y, L, M, padFlag});
+    mDag.median[direction].SetParameter(
         {means[0], means[1], means[2], own.repairedVectors, own.bestVectors, L, M, 0, M, padFlag});
-    mDag.medianBorder[k].SetParameter({own.bestVectors, own.mirroredVectors, L, M, VECTOR_ERROR_RADIUS});
-    mDag.vectorError[k].SetParameter({own.mirroredVectors, &finesize, own.vectorError, 0, M});
+    mDag.medianBorder[direction].SetParameter({own.bestVectors, own.mirroredVectors, L, M, VECTOR_ERROR_RADIUS});
+    mDag.vectorError[direction].SetParameter({own.mirroredVectors, &finesize, own.vectorError, 0, M});
 }
 
 void Engine::SetFrameVectorParams(Interval& interval, int frame)
 {
-    const int j = frame;
     const int L = finesize.x;
     const int M = finesize.y;
     const DirectionBuffers& fwd = work->directions[FWD];
     const DirectionBuffers& bck = work->directions[BCK];
-    const FrameBuffers& own = work->frames[j];
-    const uint16_t alpha = phases[j].alpha;
+    const FrameBuffers& own = work->frames[frame];
+    const uint16_t alpha = phases[frame].alpha;
     const uint8_t indoorFlag = interval.motionCurr->indoorFlag;
     auto* const scratch = own.Scratch<uint16_t>();
 
-    mDag.projection[j].SetParameter({work->inputs[OLD].wide, work->inputs[NEW].wide, fwd.bestVectors, bck.bestVectors,
-                                     own.proj[FWD], own.proj[BCK], work->nullSadMap.host, cellSize.value, &finesize,
-                                     &frameSize, alpha, scratch});
+    mDag.projection[frame].SetParameter({work->inputs[OLD].wide, work->inputs[NEW].wide, fwd.bestVectors,
+                                         bck.bestVectors, own.proj[FWD], own.proj[BCK], work->nullSadMap.host,
+                                         cellSize.value, &finesize, &frameSize, alpha, scratch});
     for (const int k : {FWD, BCK}) {
-        mDag.outlierFilter[j][k].SetParameter(
+        mDag.outlierFilter[frame][k].SetParameter(
             {own.proj[k], own.filtered[k], own.Scratch<MotionVector>(), indoorFlag, L, M});
     }
-    mDag.fallback[j].SetParameter({own.filtered[FWD], own.filtered[BCK], fwd.vectorError, bck.vectorError, alpha,
-                                   &cellSize.value.x, own.fallbackWeight.host, &interval.fallbackMean[j],
-                                   &interval.fallbackMode, &finesize, scratch});
-    mDag.selector[j].SetParameter({own.filtered[FWD], own.filtered[BCK], fwd.bestVectors, bck.bestVectors,
-                                   &interval.motionPrev->bck.cellVectors, &interval.motionNext->fwd.cellVectors, alpha,
-                                   own.selection, own.fuzzyFactor, &cellSize.value, finesize, &frameSize,
-                                   &interval.settings, scratch, indoorFlag});
-    mDag.fuzzyVectors[j].SetParameter({own.fuzzyVecPrev.host, own.fuzzyVecNext.host, own.filtered[FWD],
-                                       own.filtered[BCK], own.fuzzyFactor, phases[j].alpha, L, M});
-    mDag.selectionBorder[j].SetParameter({own.selection, own.selectorMap.host, L, M, 1});
+    mDag.fallback[frame].SetParameter({own.filtered[FWD], own.filtered[BCK], fwd.vectorError, bck.vectorError, alpha,
+                                       &cellSize.value.x, own.fallbackWeight.host, &interval.fallbackMean[frame],
+                                       &interval.fallbackMode, &finesize, scratch});
+    mDag.selector[frame].SetParameter({own.filtered[FWD], own.filtered[BCK], fwd.bestVectors, bck.bestVectors,
+                                       &interval.motionPrev->bck.cellVectors, &interval.motionNext->fwd.cellVectors,
+                                       alpha, own.selection, own.fuzzyFactor, &cellSize.value, finesize, &frameSize,
+                                       &interval.settings, scratch, indoorFlag});
+    mDag.fuzzyVectors[frame].SetParameter({own.fuzzyVecPrev.host, own.fuzzyVecNext.host, own.filtered[FWD],
+                                           own.filtered[BCK], own.fuzzyFactor, phases[frame].alpha, L, M});
+    mDag.selectionBorder[frame].SetParameter({own.selection, own.selectorMap.host, L, M, 1});
 }
 
 void Engine::SetFramePictureParams(const Interval& interval, int frame)
 {
-    const int j = frame;
     const int W = frameSize.x;
     const int H = frameSize.y;
     const InputBuffers& older = work->inputs[OLD];
     const InputBuffers& newer = work->inputs[NEW];
-    const FrameBuffers& own = work->frames[j];
-    const Phase& phase = phases[j];
-    uint8_t* const out = interval.frameOut[j];
+    const FrameBuffers& own = work->frames[frame];
+    const Phase& phase = phases[frame];
+    uint8_t* const out = interval.frameOut[frame];
 
-    mDag.luma[j]->SetParameter({&own.lumaOut.cl, &older.edgeLuma.cl, &newer.edgeLuma.cl, &own.fuzzyVecPrev.cl,
-                                &own.fuzzyVecNext.cl, phase.alpha, &own.selectorMap.cl, &own.fallbackWeight.cl,
-                                phase.phaseWeight, cellSizeCopy.x, W, H, finesize.x, finesize.y, interval.indoor,
-                                &interval.fallbackFlag});
+    mDag.luma[frame]->SetParameter({&own.lumaOut.cl, &older.edgeLuma.cl, &newer.edgeLuma.cl, &own.fuzzyVecPrev.cl,
+                                    &own.fuzzyVecNext.cl, phase.alpha, &own.selectorMap.cl, &own.fallbackWeight.cl,
+                                    phase.phaseWeight, cellSizeCopy.x, W, H, finesize.x, finesize.y, interval.indoor,
+                                    &interval.fallbackFlag});
     for (const int uv : {0, 1}) {
-        mDag.chroma[j][uv].SetParameter({own.chromaOut[uv], older.edgeChroma[uv], newer.edgeChroma[uv],
-                                         own.fuzzyVecPrev.host, own.fuzzyVecNext.host,
-                                         static_cast<uint16_t>(phase.alpha), own.selectorMap.host,
-                                         own.fallbackWeight.host, phase.phaseWeight, W / 2, H / 2, interval.indoor,
-                                         &interval.fallbackFlag, own.chromaCand, own.chromaOri, own.chromaMerged});
+        mDag.chroma[frame][uv].SetParameter({own.chromaOut[uv], older.edgeChroma[uv], newer.edgeChroma[uv],
+                                             own.fuzzyVecPrev.host, own.fuzzyVecNext.host,
+                                             static_cast<uint16_t>(phase.alpha), own.selectorMap.host,
+                                             own.fallbackWeight.host, phase.phaseWeight, W / 2, H / 2, interval.indoor,
+                                             &interval.fallbackFlag, own.chromaCand, own.chromaOri, own.chromaMerged});
     }
-    mDag.interleave[j].SetParameter(
+    mDag.interleave[frame].SetParameter(
         {own.chromaOut[0], own.chromaOut[1], out + Area(inputSize), W / 2, H / 2, inputSize, padFlag});
-    mDag.lumaCrop[j].SetParameter({own.lumaOut.host, out, W, H, cellSizeCopy.x / 2, inputSize, padFlag});
+    mDag.lumaCrop[frame].SetParameter({own.lumaOut.host, out, W, H, cellSizeCopy.x / 2, inputSize, padFlag});
 }
