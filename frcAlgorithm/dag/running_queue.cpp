@@ -58,9 +58,10 @@ int CRunningQueue::ThreadLoop(int index)
         } else if (node->Process() != 0) {
             const int idle = mIdleCnt;
             FRC_LOGE("%s, %d, algo->process() ERROR!!! thread[%d], mIdleCnt[%d]\n", __func__, __LINE__, index, idle);
+            // The result comes first: once the node waits again, a slow predecessor may still make it ready.
+            mMachine.SetResultStatus(false);
             node->ResetStatus();
             mMachine.Clear();
-            mMachine.SetResultStatus(false);
         }
         mMachine.EndAlgo();
     }

@@ -99,7 +99,7 @@ void CAlgoStatusMachine::StartRun()
 CAlgoBaseImpl* CAlgoStatusMachine::PopReadyAlgo()
 {
     const std::lock_guard lock(mListMutex);
-    if (!mRunOpen || mReadyList.empty()) return nullptr;
+    if (!CanStartAlgo()) return nullptr;
     CAlgoBaseImpl* const algo = mReadyList.front();
     Remove(mReadyList, algo);
     ++mRunningCount;
@@ -137,7 +137,7 @@ void CAlgoStatusMachine::WaitFinish()
 bool CAlgoStatusMachine::HasWork()
 {
     const std::lock_guard lock(mListMutex);
-    return mRunOpen && !mReadyList.empty();
+    return CanStartAlgo();
 }
 
 void CAlgoStatusMachine::WaitForNewAlgo()

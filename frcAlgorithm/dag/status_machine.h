@@ -29,6 +29,7 @@ public:
     bool HasWaitingAlgos();
     // During a run, this lets the running nodes finish and starts no other.
     void Clear();
+    // A run that has failed starts no further node.
     void SetResultStatus(bool ok) { mResultStatus = ok; }
     bool GetResultStatus() const { return mResultStatus; }
     // In check mode the workers finish nodes without running them.
@@ -48,6 +49,7 @@ private:
     size_t Enqueue(CAlgoBaseImpl* algo);
     void Append(AlgoList& list, CAlgoBaseImpl* algo);
     void Remove(AlgoList& list, const CAlgoBaseImpl* algo);
+    bool CanStartAlgo() const { return mRunOpen && mResultStatus && !mReadyList.empty(); }  // under mListMutex
     bool HasWork();
     void WakeWorkers();
     void FinishIfDrained(std::unique_lock<std::mutex> listLock);

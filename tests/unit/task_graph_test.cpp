@@ -49,6 +49,34 @@ TEST_F(TaskGraph, ThousandsOfRunsEachRunEveryNodeOnceAndInOrder)
     }
 }
 
+TEST_F(TaskGraph, ALateOfferDoesNotRunAFailedNodeAgain)
+{
+    // A slow predecessor offers the ready status just as the failure has put the node back into the wait list.
+    struct OfferedLate : TestNode {
+        void ResetStatus() override
+        {
+            TestNode::ResetStatus();
+            if (runs != 1 || offered) return;
+            UpdateStatus(ALGO_STATUS_READY);
+            offered = true;
+            std::this_thread::sleep_for(50ms);
+        }
+        std::atomic<int> runs{0};
+        std::atomic<bool> offered{false};
+    } failing;
+    failing.work = [&] { return ++failing.runs, -1; };
+
+    // This node's worker looks for more work right then.
+    LayeredGraph graph(1, 1);
+    graph.nodes[0].work = [&] {
+        while (!failing.offered) std::this_thread::yield();
+        return 0;
+    };
+    graph.AddStartAlgo(&failing);
+    EXPECT_EQ(graph.Run(), -1);
+    EXPECT_EQ(failing.runs, 1);
+}
+
 TEST_F(TaskGraph, ADirectProcessCallHandsNothingToAWorker)
 {
     LayeredGraph chain(1, 1);
