@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 
 #include "frcAlgorithm/engineering/cell_grid.h"
 #include "frcAlgorithm/engineering/nd_kernel.h"
@@ -35,7 +34,6 @@ struct GpuContext {
     std::unique_ptr<NDKernel> computeNullSAD;
     std::unique_ptr<NDKernel> computeOutDoorNullSAD;
     FrameKernels frames[INTERPOLATED_FRAMES];
-    std::mutex launchMutex;
 };
 
 // Set by the engine for as long as any node may run.

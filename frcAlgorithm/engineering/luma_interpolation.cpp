@@ -63,8 +63,6 @@ int LaunchFrame(int frame, const LumaParams& params, Caller caller = {})
         {&LumaLaunches::Merge, ",fuzzyFinal", "", "Frame1_kernelFuzzyFinalFrame1"},
     };
     const LumaLaunches launches(frame, params);
-    // With no other frame's kernels in between, the merge finds the candidates still in the cache.
-    const std::lock_guard lock(pCtxVorlane->launchMutex);
     for (const auto& step : steps) {
         const Stopwatch watch;
         if (const cl_int status = (launches.*step.launch)()) {
