@@ -25,8 +25,11 @@
  *   - Each timed step prints a line "[QK_VORLANE]===[ step ]=== cost: ... ms" to standard output, about
  *     a hundred a frame. A host that writes data there must move it to another descriptor first.
  *   - Diagnostics go to the system log under the tag "QK_VORLANE" (standard error on a desktop).
- *   - The OpenCL context and the GPU program are set up once and kept until the library is unloaded. If
- *     the driver fails in that first set-up, every later algoInit in the process fails too.
+ *   - The OpenCL context and the GPU program are set up once and kept until the process ends, even when
+ *     the library is unloaded, so that algoDestroy may also be called from an exit handler or a static
+ *     destructor. If the driver fails in that first set-up, every later algoInit in the process fails too.
+ *   - A child forked from the host has none of the workers. It may exit at any time, with or without a
+ *     stream, but must not use its parent's stream.
  *   - On a desktop with eight CPUs, that set-up briefly sets POCL_MAX_PTHREAD_COUNT and POCL_AFFINITY in
  *     the environment, to keep the driver's threads on CPUs 0 to 3. A host whose other threads may be
  *     reading the environment then should set either variable itself beforehand.

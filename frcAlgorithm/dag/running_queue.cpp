@@ -1,12 +1,30 @@
 #include "frcAlgorithm/dag/running_queue.h"
 
+#include <pthread.h>
+
 #include "frcAlgorithm/common/log.h"
 #include "platform/cpu_affinity.h"
 
 CRunningQueue& CRunningQueue::GetSingleton()
 {
-    static CRunningQueue pool;
-    return pool;
+    static NeverDestroyed<CRunningQueue> pool;
+    return *pool;
+}
+
+CRunningQueue::CRunningQueue()
+{
+    // Only the first use of the pool registers this, so one registration serves the process.
+    pthread_atfork(nullptr, nullptr, ForgetWorkersInChild);
+}
+
+// The handles of the parent's workers go where nothing joins or destroys them.
+void CRunningQueue::ForgetWorkersInChild()
+{
+    static NeverDestroyed<std::list<std::thread>> parentsWorkers;
+    CRunningQueue& pool = GetSingleton();
+    parentsWorkers->splice(parentsWorkers->end(), pool.mThreads);
+    pool.mThreadNum = 0;
+    pool.mIdleCnt = 0;
 }
 
 int CRunningQueue::Start(int threadNum)

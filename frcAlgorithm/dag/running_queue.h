@@ -4,15 +4,17 @@
 #include <list>
 #include <thread>
 
+#include "frcAlgorithm/common/never_destroyed.h"
 #include "frcAlgorithm/dag/status_machine.h"
 
 constexpr int WORKER_THREAD_NUM = 4;
 
 // The process-wide pool of workers that run ready nodes. Start and Stop are for the engine's thread.
+// The pool is never destroyed: only Stop joins the workers. A child forked from the process has none of them and
+// finds the pool stopped, so that it neither signals nor joins its parent's threads.
 class CRunningQueue {
 public:
     static CRunningQueue& GetSingleton();
-    ~CRunningQueue() { Stop(); }
 
     // -1 if the pool is running already, or if a thread cannot be created; it then stays stopped.
     int Start(int threadNum);
@@ -20,11 +22,12 @@ public:
     void Stop();
 
 private:
-    CRunningQueue() = default;
+    friend class NeverDestroyed<CRunningQueue>;
+    CRunningQueue();
 
     int ThreadLoop(int index);
+    static void ForgetWorkersInChild();
 
-    // Fetched during construction, so that at exit it is destroyed after the pool.
     CAlgoStatusMachine& mMachine = CAlgoStatusMachine::GetSingleton();
     std::atomic<bool> mExit{false};
     std::atomic<int> mIdleCnt{0};

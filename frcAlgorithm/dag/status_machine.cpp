@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "frcAlgorithm/common/log.h"
+#include "frcAlgorithm/common/never_destroyed.h"
 
 CAlgoStatusMachine& CAlgoStatusMachine::GetSingleton()
 {
-    static CAlgoStatusMachine machine;
-    return machine;
+    static NeverDestroyed<CAlgoStatusMachine> machine;
+    return *machine;
 }
 
 void CAlgoStatusMachine::Append(AlgoList& list, CAlgoBaseImpl* algo)

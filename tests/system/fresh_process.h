@@ -26,6 +26,23 @@ void InFreshProcess(Body body)
     EXPECT_EQ(status, 0) << "wait status of the child";
 }
 
+// Runs `host` in a child process and returns how that process ended, as waitpid gives it.
+template <class Host>
+int ExitStatusOf(Host host)
+{
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        host();
+        _exit(EXIT_FAILURE);  // a host ends with exit, so this is not reached
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+constexpr int HOST_EXIT_CODE = 7;
+
 // A test whose whole body runs in a fresh process.
 #define FRESH_TEST(suite, name)      \
     static void suite##name();       \

@@ -135,6 +135,7 @@ FRESH_TEST(Interface, TheLibraryMayBeUnloadedAndLoadedAgain)
         EXPECT_EQ(host.Destroy(), FRC_OK);
         dlclose(library);
         EXPECT_EQ(dlopen(VORLANE_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+        EXPECT_EQ(ExitStatusOf([] { exit(HOST_EXIT_CODE); }), HOST_EXIT_CODE << 8) << "a fork after unloading";
     }
 }
 

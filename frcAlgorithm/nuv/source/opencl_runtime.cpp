@@ -7,6 +7,7 @@
 #include <new>
 
 #include "frcAlgorithm/common/log.h"
+#include "frcAlgorithm/common/never_destroyed.h"
 #include "platform/gpu_threads.h"
 
 // The steps of the constructor log under its name.
@@ -54,9 +55,9 @@ OpenCL::~OpenCL()
 OpenCL* OpenCL::GetInstance(bool isBinary, const void* programData, size_t programLength)
 {
     static OpenCL* const instance = [&] {
-        static OpenCL runtime;
-        runtime.CreateProgram(isBinary, programData, programLength);
-        return &runtime;
+        static NeverDestroyed<OpenCL> runtime;
+        runtime->CreateProgram(isBinary, programData, programLength);
+        return &*runtime;
     }();
     return instance;
 }

@@ -11,7 +11,8 @@ public:
     OpenCL();
     ~OpenCL();
 
-    // The process-wide object. Only the first call looks at its arguments; it builds the program from them.
+    // The process-wide object, kept until the process ends and never destroyed. Only the first call looks at its
+    // arguments; it builds the program from them.
     static OpenCL* GetInstance(bool isBinary = true, const void* programData = nullptr, size_t programLength = 0);
 
     void CreateProgram(bool isBinary, const void* data, size_t length);
