@@ -73,8 +73,8 @@ int CreateEngine(const AlgoInitParam& param)
 int StartUp(const AlgoInitParam& param, const qka_algo_mem_allocator_v2_t& allocator)
 {
     allocatorG = allocator;
-    nuv::CMMAllocator::GetSingleton();
     if (const int refusal = nuv::CMMAllocator::RegisterAllocator(&allocatorG)) return refusal;
+    if (!nuv::CMMAllocator::GetSingleton()) return FRC_ERR_MEMORY;
     try {
         const int failure = CreateContext(param);
         return failure ? failure : CreateEngine(param);

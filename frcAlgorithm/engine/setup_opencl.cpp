@@ -1,5 +1,7 @@
 #include "frcAlgorithm/engine/setup_opencl.h"
 
+#include <array>
+
 namespace {
 
 // What is logged when there is no memory for one of a frame's four kernels.
@@ -20,26 +22,30 @@ struct KernelSlot {
     const char* noMemory;
 };
 
-std::vector<KernelSlot> KernelTable(GpuContext& context, Point<int> cells)
+// The two null-SAD kernels, then the four of each frame.
+constexpr int KERNEL_SLOTS = 2 + 4 * INTERPOLATED_FRAMES;
+
+std::array<KernelSlot, KERNEL_SLOTS> KernelTable(GpuContext& context, Point<int> cells)
 {
     const NDRange eachCell(cells.x, cells.y);
-    std::vector<KernelSlot> table = {
+    std::array<KernelSlot, KERNEL_SLOTS> table = {{
         {&context.computeNullSAD, "computeNullSadNew", eachCell, {16, 16}, "computeNullSAD is nullptr! "},
         {&context.computeOutDoorNullSAD,
          "computeOutDoorSadSumAndNullSad",
          eachCell,
          {16, 16},
          "computeOutDoorNullSAD is nullptr! "},
-    };
+    }};
     const Point<int> blocks = cells + point(1);
     const NDRange eachCandidate(CANDIDATES * blocks.x, blocks.y);
+    KernelSlot* slot = &table[2];
     for (int j = 0; j < INTERPOLATED_FRAMES; ++j) {
         FrameKernels& frame = context.frames[j];
         const char* const* noMemory = NO_FRAME_KERNEL[j];
-        table.push_back({&frame.kernelIndoor, "blendCellNew", eachCandidate, {64, 4}, noMemory[0]});
-        table.push_back({&frame.kernelOutdoor, "blendCellNewOut", eachCandidate, {64, 4}, noMemory[1]});
-        table.push_back({&frame.kernelOri, "blendCellOri", {blocks.x, CELL_SIDE * blocks.y}, {32, 4}, noMemory[2]});
-        table.push_back({&frame.kernelFuzzyFinal, "fuzzyFinal", {blocks.x, blocks.y}, {8, 8}, noMemory[3]});
+        *slot++ = {&frame.kernelIndoor, "blendCellNew", eachCandidate, {64, 4}, noMemory[0]};
+        *slot++ = {&frame.kernelOutdoor, "blendCellNewOut", eachCandidate, {64, 4}, noMemory[1]};
+        *slot++ = {&frame.kernelOri, "blendCellOri", {blocks.x, CELL_SIDE * blocks.y}, {32, 4}, noMemory[2]};
+        *slot++ = {&frame.kernelFuzzyFinal, "fuzzyFinal", {blocks.x, blocks.y}, {8, 8}, noMemory[3]};
     }
     return table;
 }

@@ -18,7 +18,7 @@ void WorkMemory::Owned(uint8_t*& member, size_t bytes, int line)
 {
     if (mResult != FRC_OK) return;
     mResult = CreateOwnedBuffer(bytes, mBuffers.emplace_back(), {ALLOCATING_STEP, line});
-    member = static_cast<uint8_t*>(mBuffers.back()->GetHostAddr());
+    if (mResult == FRC_OK) member = static_cast<uint8_t*>(mBuffers.back()->GetHostAddr());
 }
 
 void WorkMemory::Owned(GpuBuffer<uint8_t>& member, size_t bytes, int line)

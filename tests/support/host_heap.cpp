@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frcAlgorithm/common/memory/allocator.h"
+#include "tests/support/failing_new.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ const HostHeap::Block& HostHeap::FindByNumber(int number)
 
 void* HostHeap::Allocate(uint32_t size, const char* tag, const void* /*attr*/)
 {
+    const NewFailuresPaused paused;
     HostHeap& heap = *g_current;
     const std::lock_guard lock(heap.mMutex);
     if (++heap.calls == heap.failAt) return nullptr;
@@ -92,6 +94,7 @@ void* HostHeap::Allocate(uint32_t size, const char* tag, const void* /*attr*/)
 
 void HostHeap::Free(void* data, const char* tag, int /*flag*/)
 {
+    const NewFailuresPaused paused;
     HostHeap& heap = *g_current;
     const Block block = heap.Find(data);
     if (heap.onFree) heap.onFree(block);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/desktop/log_sink.h"
+#include "tests/support/failing_new.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ LogCapture::LogCapture()
     const std::lock_guard lock(g_mutex);
     g_lines.clear();
     platform::SetLogSink([](int priority, const char* tag, const char* text) {
+        const NewFailuresPaused paused;
         const std::lock_guard sinkLock(g_mutex);
         g_lines.push_back({priority, tag, text});
     });

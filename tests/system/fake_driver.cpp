@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "tests/support/failing_new.h"
 #include "tests/support/host_heap.h"
 
 // Never destroyed, because the library still calls it while the process exits.
@@ -64,6 +65,7 @@ std::vector<T> ReadProperties(const T* list)
 cl_mem ImportMemory(cl_context context, cl_mem_flags flags, const cl_import_properties_arm* properties, void* memory,
                     size_t size, cl_int* status)
 {
+    const NewFailuresPaused paused;  // the real driver's calls do not fail, nor do the records of them
     g_driver.Record("clImportMemoryARM");
     g_driver.importProperties = ReadProperties(properties);
     if (properties) memory = HostHeap::Current().FindByNumber(*static_cast<int*>(memory)).data;
@@ -74,16 +76,19 @@ cl_mem ImportMemory(cl_context context, cl_mem_flags flags, const cl_import_prop
 
 cl_int clGetPlatformIDs(cl_uint room, cl_platform_id* platforms, cl_uint* count)
 {
+    const NewFailuresPaused paused;
     return STATUS_CALL(clGetPlatformIDs, room, platforms, count);
 }
 
 cl_int clGetDeviceIDs(cl_platform_id platform, cl_device_type type, cl_uint room, cl_device_id* devices, cl_uint* count)
 {
+    const NewFailuresPaused paused;
     return STATUS_CALL(clGetDeviceIDs, platform, type, room, devices, count);
 }
 
 cl_int clGetPlatformInfo(cl_platform_id platform, cl_platform_info name, size_t room, void* value, size_t* size)
 {
+    const NewFailuresPaused paused;
     const std::string& posed = name == CL_PLATFORM_VENDOR ? g_driver.vendor : g_driver.platformExtensions;
     if (!posed.empty()) return Answer(posed.c_str(), posed.size() + 1, room, value, size);
     return STATUS_CALL(clGetPlatformInfo, platform, name, room, value, size);
@@ -91,6 +96,7 @@ cl_int clGetPlatformInfo(cl_platform_id platform, cl_platform_info name, size_t 
 
 cl_int clGetDeviceInfo(cl_device_id device, cl_device_info name, size_t room, void* value, size_t* size)
 {
+    const NewFailuresPaused paused;
     constexpr cl_device_info PARTIAL_WORK_GROUPS = 0x1065;
     const cl_bool yes = CL_TRUE;
     const std::string& posed = g_driver.deviceExtensions;
@@ -105,6 +111,7 @@ cl_int clGetDeviceInfo(cl_device_id device, cl_device_info name, size_t room, vo
 
 void* clGetExtensionFunctionAddress(const char* name)
 {
+    const NewFailuresPaused paused;
     g_driver.Record("clGetExtensionFunctionAddress");
     const bool offered = g_driver.hasImportExtension && strcmp(name, "clImportMemoryARM") == 0;
     return offered ? reinterpret_cast<void*>(ImportMemory) : nullptr;
@@ -113,12 +120,14 @@ void* clGetExtensionFunctionAddress(const char* name)
 cl_context clCreateContext(const cl_context_properties* properties, cl_uint count, const cl_device_id* devices,
                            void (*notify)(const char*, const void*, size_t, void*), void* user, cl_int* status)
 {
+    const NewFailuresPaused paused;
     return CREATE_CALL(clCreateContext, properties, count, devices, notify, user);
 }
 
 cl_command_queue clCreateCommandQueueWithProperties(cl_context context, cl_device_id device,
                                                     const cl_queue_properties* properties, cl_int* status)
 {
+    const NewFailuresPaused paused;
     g_driver.queueProperties = ReadProperties(properties);
     return CREATE_CALL(clCreateCommandQueueWithProperties, context, device, nullptr);
 }
@@ -127,22 +136,26 @@ cl_program clCreateProgramWithBinary(cl_context context, cl_uint count, const cl
                                      const size_t* lengths, const unsigned char** binaries, cl_int* each,
                                      cl_int* status)
 {
+    const NewFailuresPaused paused;
     return CREATE_CALL(clCreateProgramWithBinary, context, count, devices, lengths, binaries, each);
 }
 
 cl_int clBuildProgram(cl_program program, cl_uint count, const cl_device_id* devices, const char* options,
                       void (*notify)(cl_program, void*), void* user)
 {
+    const NewFailuresPaused paused;
     return STATUS_CALL(clBuildProgram, program, count, devices, options, notify, user);
 }
 
 cl_kernel clCreateKernel(cl_program program, const char* name, cl_int* status)
 {
+    const NewFailuresPaused paused;
     return CREATE_CALL(clCreateKernel, program, name);
 }
 
 cl_mem clCreateBuffer(cl_context context, cl_mem_flags flags, size_t size, void* memory, cl_int* status)
 {
+    const NewFailuresPaused paused;
     g_driver.bufferFlags = flags;
     if (flags & CL_MEM_EXT_HOST_PTR_QCOM) {
         g_driver.ionRecord = *static_cast<cl_mem_ion_host_ptr*>(memory);
@@ -156,6 +169,7 @@ cl_mem clCreateBuffer(cl_context context, cl_mem_flags flags, size_t size, void*
 
 cl_int clSetKernelArg(cl_kernel kernel, cl_uint index, size_t size, const void* value)
 {
+    const NewFailuresPaused paused;
     return STATUS_CALL(clSetKernelArg, kernel, index, size, value);
 }
 
@@ -163,6 +177,7 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue queue, cl_kernel kernel, cl_uint 
                               const size_t* global, const size_t* local, cl_uint waits, const cl_event* waitList,
                               cl_event* event)
 {
+    const NewFailuresPaused paused;
     char name[64] = {};
     clGetKernelInfo(kernel, CL_KERNEL_FUNCTION_NAME, sizeof name, name, nullptr);
     if (g_driver.Record(name)) return FakeDriver::FAILURE;
@@ -171,22 +186,26 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue queue, cl_kernel kernel, cl_uint 
 
 cl_int clFlush(cl_command_queue queue)
 {
+    const NewFailuresPaused paused;
     return STATUS_CALL(clFlush, queue);
 }
 
 cl_int clFinish(cl_command_queue queue)
 {
+    const NewFailuresPaused paused;
     return STATUS_CALL(clFinish, queue);
 }
 
 cl_int clReleaseMemObject(cl_mem mem)
 {
+    const NewFailuresPaused paused;
     g_driver.liveMemory.erase(mem);
     return STATUS_CALL(clReleaseMemObject, mem);
 }
 
 cl_int clReleaseKernel(cl_kernel kernel)
 {
+    const NewFailuresPaused paused;
     return STATUS_CALL(clReleaseKernel, kernel);
 }
 
@@ -199,6 +218,7 @@ int sched_setaffinity(pid_t thread, size_t size, const cpu_set_t* cpus) noexcept
 __attribute__((visibility("default"))) int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
                                                           void* (*body)(void*), void* argument) noexcept
 {
+    const NewFailuresPaused paused;
     return g_driver.Record("pthread_create") ? EAGAIN : REAL(pthread_create)(thread, attributes, body, argument);
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "frcAlgorithm/engine/program_file.h"
+#include "tests/support/failing_new.h"
 #include "tests/support/grid.h"
 #include "tests/support/log_capture.h"
 #include "tests/system/fake_driver.h"
@@ -74,24 +75,49 @@ TEST_P(FailingAllocation, EndsStartUpWithNothingHeld)
         ASSERT_EQ(host.Init(), FRC_OK);
         host.Destroy();
         const int allocations = host.heap.calls;
-        int survived = 0;
         for (int nth = 1; nth <= allocations; ++nth) {
             const LogCapture log;
             host.heap.failAt = host.heap.calls + nth;
             const int result = host.Init();
-            ASSERT_THAT(result, AnyOf(FRC_OK, -997, -998, -1000)) << nth;
+            ASSERT_THAT(result, AnyOf(-997, -998, -1000)) << nth << ": every block is needed";
             ASSERT_NE(log.Complaints(), "") << nth;
-            if (result == FRC_OK) ++survived, host.Destroy();
             ASSERT_EQ(host.heap.bytesHeld, 0u) << nth;
             ASSERT_TRUE(g_driver.liveMemory.empty()) << nth;
             ASSERT_EQ(host.Init(), FRC_OK) << nth;
             host.Destroy();
         }
-        EXPECT_EQ(survived, 2) << "only the estimator's two level arrays are allocated again";
     });
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailingAllocation, testing::Values(SMALL, LARGE));
+
+// The first attempt is the process's first start-up, which also makes the allocator registry.
+FRESH_TEST(Faults, AFailedOperatorNewFailsStartUpWithItsCode)
+{
+    CameraHost host(SMALL);
+    int calls = 1;
+    int gpuPlanesRefused = 0;
+    for (int nth = 1; nth <= calls; ++nth) {
+        const LogCapture log;
+        FailNthNew(nth);
+        const int result = host.Init();
+        FailNthNew(0);
+        const std::string complaints = log.Complaints();
+        ASSERT_EQ(complaints != "", result != FRC_OK) << nth << ": " << result << " " << complaints;
+        if (result == FRC_OK) host.Destroy();
+        ASSERT_EQ(host.heap.bytesHeld, 0u) << nth;
+        ASSERT_TRUE(g_driver.liveMemory.empty()) << nth;
+        if (complaints.find("allocating memory returns error!") != std::string::npos &&
+            complaints.find("OpenCL initializeBuffer failed!") != std::string::npos) {
+            EXPECT_EQ(result, -997) << nth;
+            ++gpuPlanesRefused;
+        }
+        ASSERT_EQ(host.Init(), FRC_OK) << nth;
+        if (nth == 1) calls = NewCalls();
+        host.Destroy();
+    }
+    EXPECT_GT(gpuPlanesRefused, 0);
+}
 
 FRESH_TEST(Faults, AFailedStartUpCanBeRepeated)
 {

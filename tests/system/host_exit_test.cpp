@@ -33,7 +33,9 @@ uint32_t PlayForking(CameraHost& host, int forkAt)
 {
     uint32_t sum = 0;
     for (int n = 0; n <= 10; ++n) {
-        if (n == forkAt) EXPECT_EQ(ExitStatusOf([] { exit(HOST_EXIT_CODE); }), HOST_EXIT_CODE << 8) << n;
+        if (n == forkAt) {
+            EXPECT_EQ(ExitStatusOf([] { exit(HOST_EXIT_CODE); }), HOST_EXIT_CODE << 8) << n;
+        }
         EXPECT_EQ(n < 10 ? host.Feed(KNOWN_CLIP.Frame(n)) : host.Flush(), FRC_OK);
         for (int k = 0; n >= 4 && k < 3; ++k) sum = Checksum(host.Output(k).data(), Area(SMALL) * 3 / 2, sum);
     }

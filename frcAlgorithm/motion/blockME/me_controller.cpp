@@ -4,7 +4,7 @@
 
 bool CMEController::Realloc(int levels, const MotionLimits& limits)
 {
-    if (!pyramid.Realloc(levels)) return false;
+    if (!pyramid.ready || !pyramid.Realloc(levels)) return false;
     for (int level = 0; level < levels; ++level) {
         if (!pyramid.levels[level].Realloc(GetLevelReallocParams(limits, level))) return false;
     }

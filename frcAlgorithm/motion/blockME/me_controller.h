@@ -24,6 +24,8 @@ struct MeWorkBuffers {
 // The hierarchical block motion estimator. It remembers each frame pair's result as a guess for the next.
 class CMEController {
 public:
+    // Also false if the level set could not be allocated as it was built: that failure was logged, so the start-up
+    // that logged it fails with it.
     bool Realloc(int levels, const MotionLimits& limits);
     void Dealloc() { pyramid.Dealloc(); }
     void ForgetMotionHistory();

@@ -84,8 +84,8 @@ int CheckAllocated(const void* memory, Caller caller)
 
 int CreateOwnedBuffer(size_t size, std::shared_ptr<nuv::Buffer>& out, Caller caller)
 {
-    out = std::make_shared<nuv::Buffer>(size, 1);
-    return CheckAllocated(out->GetData(), caller);
+    out = MakeShared<nuv::Buffer>(size, 1);
+    return CheckAllocated(out ? out->GetData() : nullptr, caller);
 }
 
 int ShareWithGpu(void* block, size_t size, CLAddr& out, Caller caller)

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "frcAlgorithm/common/memory/allocator.h"
+#include "frcAlgorithm/common/memory/make_shared.h"
 #include "frcAlgorithm/common/non_copyable.h"
 
 // A block of memory, owned or borrowed.
@@ -18,8 +19,9 @@ public:
         if (data && !external) FreeImpl(data, "~MemoryChunk");
     }
 
-    static std::shared_ptr<MemoryChunk> Create(size_t bytes) { return std::make_shared<MemoryChunk>(bytes); }
-    static std::shared_ptr<MemoryChunk> Wrap(void* borrowed) { return std::make_shared<MemoryChunk>(borrowed); }
+    // Null if there is no memory for the record.
+    static std::shared_ptr<MemoryChunk> Create(size_t bytes) { return MakeShared<MemoryChunk>(bytes); }
+    static std::shared_ptr<MemoryChunk> Wrap(void* borrowed) { return MakeShared<MemoryChunk>(borrowed); }
 
     virtual void Prepare() {}
     virtual void Finish() {}
