@@ -93,7 +93,7 @@ private:
     int AnalyseSerially(const Image420& inputFrame);
     int PrepareAnalysis(const Image420& inputFrame, const FrameMotion* previous, bool steadyState,
                         const char* procedure);
-    int PrepareInterval(Interval& interval, uint8_t** frameOut, const char* procedure);
+    int PrepareInterval(Interval& interval, uint8_t** frameOut, Caller procedure = {});
     int KeepHistograms(Caller procedure = {});
     void EmptyHistories();
     void StartOver();

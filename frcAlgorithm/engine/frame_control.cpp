@@ -44,7 +44,7 @@ int ResetFrameSlot(Frame* framePtr, Point<int> frameSize, const char* procedure)
     return FRC_OK;
 }
 
-int SharePlanes(const Image420& image, CLAddr* planes, const char* procedure)
+int SharePlanes(const Image420& image, CLAddr* planes, Caller procedure)
 {
     for (const Matrix<uint8_t>& plane : {image.Y, image.U, image.V}) {
         if (const int failure = ShareWithGpu(plane.data, Area(plane.Size()), *planes++, procedure)) return failure;
@@ -142,7 +142,7 @@ int Engine::MEMCMainProc(const Image420& inputFrame, uint8_t** frameOut)
     Stopwatch watch;
     FRC_CHECK(interpolationPhase >= 0 && interpolationPhase < 16);
     Interval interval;
-    if (const int failure = PrepareInterval(interval, frameOut, __func__)) return failure;
+    if (const int failure = PrepareInterval(interval, frameOut)) return failure;
     if (const int failure = PrepareAnalysis(inputFrame, interval.motionPrev, true, __func__)) return failure;
     PrintCost("SETPARA", watch.Lap());
 
@@ -159,7 +159,7 @@ int Engine::MEMCMainProc(const Image420& inputFrame, uint8_t** frameOut)
 int Engine::MCforLastInterpolation(uint8_t** frameOut)
 {
     Interval interval;
-    if (const int failure = PrepareInterval(interval, frameOut, __func__)) return failure;
+    if (const int failure = PrepareInterval(interval, frameOut)) return failure;
     if (const int failure = mDag.InterpolateSerially()) return failure;
     EmptyHistories();
     frameCount = 0;
@@ -191,15 +191,15 @@ int Engine::PrepareAnalysis(const Image420& inputFrame, const FrameMotion* previ
 }
 
 // Sets the interpolation branch to work on the newest interval that has a known successor.
-int Engine::PrepareInterval(Interval& interval, uint8_t** frameOut, const char* procedure)
+int Engine::PrepareInterval(Interval& interval, uint8_t** frameOut, Caller procedure)
 {
     const Frame* const imageNew = frameHistory.Get(1);
     const Frame* const imageOld = frameHistory.Get(2);
-    FRC_CHECK_IN(procedure, imageNew && imageOld);
+    FRC_CHECK_IN(procedure.function, imageNew && imageOld);
     const FrameMotion* const motionNext = interval.motionNext = motionHistory.Get(0);
     const FrameMotion* const motionCurr = interval.motionCurr = motionHistory.Get(1);
     const FrameMotion* const motionPrev = interval.motionPrev = motionHistory.Get(2);
-    FRC_CHECK_IN(procedure, motionNext && motionCurr && motionPrev);
+    FRC_CHECK_IN(procedure.function, motionNext && motionCurr && motionPrev);
 
     interval.frameOut = frameOut;
     interval.images[OLD] = imageOld->image420.View();

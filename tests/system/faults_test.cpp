@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <regex>
+#include <set>
 
 #include "frcAlgorithm/engine/program_file.h"
 #include "tests/support/failing_new.h"
@@ -198,6 +200,29 @@ FRESH_TEST(Faults, GarbageWithoutASealIsRefusedByTheDriver)
     std::ofstream(path) << std::string(5000, 'x');
     CameraHost host(SMALL);
     ExpectFailedStart(host, -997, "no OpenCL device can run");
+}
+
+// The message names the procedure and the line at which it failed, twice.
+FRESH_TEST(Faults, AFailedConversionOfTheFramesNamesTheLineOfItsProcedure)
+{
+    std::set<std::string> places;
+    for (const bool inFlush : {false, true}) {
+        const LogCapture log;
+        CameraHost host(SMALL);
+        ASSERT_EQ(host.Init(), FRC_OK);
+        for (int n = 0; n < 4; ++n) ASSERT_EQ(host.Feed(KNOWN_CLIP.Frame(n)), FRC_OK);
+        g_driver.Fail("clCreateBuffer", 1);
+        EXPECT_EQ(inFlush ? host.Flush() : host.Feed(KNOWN_CLIP.Frame(4)), -1000);
+        std::smatch place;
+        const std::string complaints = log.Complaints();
+        ASSERT_TRUE(std::regex_search(complaints, place, std::regex(R"(\[ (\w+) +- (\d+) +\] (\w+):(\d+) convert)")));
+        EXPECT_EQ(place[1], inFlush ? "MCforLastInterpolation" : "MEMCMainProc");
+        EXPECT_EQ(place[1], place[3]);
+        EXPECT_EQ(place[2], place[4]);
+        places.insert(place[4]);
+        host.Destroy();
+    }
+    EXPECT_EQ(places.size(), 2u) << "each procedure converts at a line of its own";
 }
 
 class FailingGpuCall : public testing::TestWithParam<Fault> {};
