@@ -105,8 +105,16 @@ int CheckOutputs(const KestavaParam& ctx, const AlgoProcessParam& param)
                         param.outputStride, param.outputUvRow, ctx.width, ctx.height);
 }
 
+// For a frame that failed after the stream had taken it in.
+int StartOver(KestavaParam& ctx, int failure)
+{
+    g_engineG->StartOver();
+    ctx.frameNumCount = 0;
+    return failure;
+}
+
 // Lays `view` over the host's frame, or over a padded copy of it.
-int PrepareInput(const KestavaParam& ctx, const AlgoProcessParam& param, Image420& view)
+int PrepareInput(KestavaParam& ctx, const AlgoProcessParam& param, Image420& view)
 {
     Engine& engine = *g_engineG;
     uint8_t* const luma = param.inputFrame;
@@ -118,7 +126,7 @@ int PrepareInput(const KestavaParam& ctx, const AlgoProcessParam& param, Image42
     }
     uint8_t* const padded = engine.work->paddedInput;
     if (PadFrame(luma, chroma, ctx.Size(), padded, engine.maxFrameSize.y) != 0) {
-        return PROCESS_FAIL(FRC_ERR_MEMORY, "memcpy error!!\n");
+        return StartOver(ctx, PROCESS_FAIL(FRC_ERR_MEMORY, "memcpy error!!\n"));
     }
     view = ViewNv12(padded, padded + Area(engine.maxFrameSize), engine.maxFrameSize);
 
@@ -139,10 +147,11 @@ int RunEngine(KestavaParam& ctx, const Image420& inputFrame)
     return result;
 }
 
-int DeliverOutputs(const KestavaParam& ctx, const AlgoProcessParam& param)
+int DeliverOutputs(KestavaParam& ctx, const AlgoProcessParam& param)
 {
     constexpr const char* DUMP_NAMES[] = {"Out0", "Out1", "Out2"};
     const int result = ctx.CopyInnerBufferToOut(&param);
+    if (result != FRC_OK) return StartOver(ctx, result);
     for (int k = 0; ctx.isDumpImg && k < INTERPOLATED_FRAMES; ++k) {
         DumpImage(DUMP_NAMES[k], ctx.tmpInnerBuf[k], ctx.FrameBytes());
     }

@@ -49,6 +49,9 @@ public:
     // after the fourth, fills the three `frameOut` with tight NV12 of the input size. After a failure they hold
     // nothing of use and the stream starts over.
     int Process2(const Image420& inputFrame, bool, uint8_t** frameOut);
+    // Forgets the stream, so that the next frame is the first of a new one. Process2 does so after its own failures;
+    // the C interface after a frame that failed outside it.
+    void StartOver();
 
     void ResetFrameNo();
 
@@ -96,7 +99,6 @@ private:
     int PrepareInterval(Interval& interval, uint8_t** frameOut, Caller procedure = {});
     int KeepHistograms(Caller procedure = {});
     void EmptyHistories();
-    void StartOver();
 
     // Node wiring.
     void SetHistogramParams(const Image420& inputFrame);

@@ -20,6 +20,29 @@ std::array<InnerBuffer, 1 + INTERPOLATED_FRAMES> InnerBuffers(KestavaParam& cont
              {context.tmpInnerBuf[2], context.FrameBytes(), "tmpInnerBuf2"}}};
 }
 
+// What the bounded copy refuses, once its pointers are set and the row fits: rows that overlap without being one.
+bool IsRefused(const uint8_t* to, const uint8_t* from, size_t bytes)
+{
+    const auto a = reinterpret_cast<uintptr_t>(to);
+    const auto b = reinterpret_cast<uintptr_t>(from);
+    return a != b && (a > b ? a - b : b - a) < bytes;
+}
+
+// Sums copy(to, from, bytes) over the rows of the three frames, luma before chroma.
+template <class Copy>
+int ForEachOutputRow(const KestavaParam& context, const AlgoProcessParam& param, Copy copy)
+{
+    int result = 0;
+    for (int k = 0; k < INTERPOLATED_FRAMES; ++k) {
+        for (int y = 0; y < context.height * 3 / 2; ++y) {
+            const int row = y < context.height ? y : y - context.height + param.outputUvRow;
+            result += copy(param.frameOut[k] + static_cast<ptrdiff_t>(row) * param.outputStride,
+                           context.tmpInnerBuf[k] + static_cast<ptrdiff_t>(y) * context.width, context.width);
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 int KestavaParam::CreateInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator)
@@ -48,13 +71,10 @@ void KestavaParam::ReleaseInnerBuffer(const qka_algo_mem_allocator_v2_t* allocat
 
 int KestavaParam::CopyInnerBufferToOut(const AlgoProcessParam* param) const
 {
-    const ptrdiff_t stride = param->outputStride;
-    int result = 0;
-    for (int k = 0; k < INTERPOLATED_FRAMES; ++k) {
-        const uint8_t* const luma = tmpInnerBuf[k];
-        result += CopyRows(TightView(luma, Size()), param->frameOut[k], stride);
-        result += CopyRows(TightView(luma + Area(Size()), {width, height / 2}),
-                           param->frameOut[k] + stride * param->outputUvRow, stride);
-    }
+    // A refused row would be left zeroed, so the copy starts only once none would be.
+    const int refused = ForEachOutputRow(*this, *param, [](uint8_t* to, const uint8_t* from, size_t bytes) {
+        return static_cast<int>(IsRefused(to, from, bytes));
+    });
+    const int result = refused != 0 ? refused : ForEachOutputRow(*this, *param, CopyElements<uint8_t>);
     return result == 0 ? FRC_OK : FRC_FAIL(FRC_ERR_MEMORY, "%s %d memcpy is error!\n", __func__, __LINE__);
 }

@@ -12,7 +12,8 @@ struct KestavaParam {
     int CreateInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator);
     void ReleaseInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator);
 
-    // The layout in `param` must have been checked. FRC_OK or FRC_ERR_MEMORY.
+    // The layout in `param` must have been checked. FRC_OK, or FRC_ERR_MEMORY with nothing written when an output
+    // overlaps the library's own frames.
     int CopyInnerBufferToOut(const AlgoProcessParam* param) const;
 
     Point<int> Size() const { return {width, height}; }

@@ -70,6 +70,18 @@ const HostHeap::Block& HostHeap::FindByNumber(int number)
     return std::find_if(mBlocks.begin(), mBlocks.end(), [&](auto& b) { return b.second.number == number; })->second;
 }
 
+const HostHeap::Block* HostHeap::FindOnly(const std::string& tag, uint32_t size)
+{
+    const std::lock_guard lock(mMutex);
+    const Block* found = nullptr;
+    for (const auto& [data, block] : mBlocks) {
+        if (block.tag != tag || block.size != size) continue;
+        if (found) return nullptr;
+        found = &block;
+    }
+    return found;
+}
+
 void* HostHeap::Allocate(uint32_t size, const char* tag, const void* /*attr*/)
 {
     const NewFailuresPaused paused;

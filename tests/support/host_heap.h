@@ -28,6 +28,8 @@ public:
     static HostHeap& Current();
     const Block& Find(const void* data);
     const Block& FindByNumber(int number);
+    // The live block that is the only one with that tag and size; null if there is none or more than one.
+    const Block* FindOnly(const std::string& tag, uint32_t size);
 
     qka_algo_mem_allocator_v2_t table;
     uint8_t dirt = 0xA5;

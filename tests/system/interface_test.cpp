@@ -82,6 +82,42 @@ FRESH_TEST(Interface, RefusedCallsLeaveTheStreamAsItWas)
     EXPECT_EQ(sum, KNOWN_CHECKSUM);
 }
 
+// Only a host that hands over the library's own memory meets a copy that the bounded routines refuse. The frame
+// then fails before anything is written, and the stream starts over, as after any other failed frame.
+FRESH_TEST(Interface, ARefusedCopyWritesNothingAndTheStreamStartsOver)
+{
+    const Clip clip{LARGE, {3, 1}};
+    const uint32_t paddedBytes = Area(Point<int>{1920, 1088}) * 3 / 2;
+    for (const bool intoTheOutput : {true, false}) {
+        SCOPED_TRACE(intoTheOutput ? "output" : "padding");
+        const LogCapture log;
+        CameraHost host(LARGE);
+        ASSERT_EQ(host.Init(), FRC_OK);
+        for (int n = 0; n < 5; ++n) ASSERT_EQ(host.Feed(clip.Frame(n)), FRC_OK);
+
+        const HostHeap::Block* library = intoTheOutput ? host.heap.FindOnly("tmpInnerBuf0", Area(LARGE) * 3 / 2)
+                                                       : host.heap.FindOnly("InitializeGlobalMemory", paddedBytes);
+        ASSERT_NE(library, nullptr);
+        uint8_t* const inside = static_cast<uint8_t*>(library->data) + 64;
+        if (intoTheOutput) {
+            uint8_t* const output = std::exchange(host.param.frameOut[0], inside);
+            EXPECT_EQ(host.Feed(clip.Frame(5)), -1000);
+            EXPECT_FALSE(host.HasOutput());
+            host.param.frameOut[0] = output;
+        } else {
+            AlgoProcessParam spoiled = host.param;
+            spoiled.inputFrame = inside;
+            spoiled.inputUvOffset = Area(LARGE);
+            EXPECT_EQ(algoProcess(host.handle, &spoiled), -1000);
+        }
+        EXPECT_THAT(log.Complaints(), HasSubstr("memcpy"));
+        for (int n = 0; n < 5; ++n) {
+            ASSERT_EQ(host.Feed(clip.Frame(n)), FRC_OK);
+            EXPECT_EQ(host.HasOutput(), n == 4) << "call " << n + 1 << " of the new stream";
+        }
+    }
+}
+
 FRESH_TEST(Interface, WithoutAStreamEveryEntryOnlyLogs)
 {
     const LogCapture log;
