@@ -76,7 +76,7 @@ cl_mem ImportMemory(cl_context context, cl_command_queue queue, const HostMemory
 cl_mem WrapIonMemory(cl_context context, const HostMemory& memory, cl_int* status)
 {
     if (memory.fd == 0) {
-        *status = MEMORY_NOT_SHARED;
+        *status = context ? MEMORY_NOT_SHARED : CL_INVALID_CONTEXT;
         return nullptr;
     }
     cl_mem_ion_host_ptr ion{{CL_MEM_ION_HOST_PTR_QCOM, HOST_CACHE_IO_COHERENT}, memory.fd, memory.data};

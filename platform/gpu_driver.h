@@ -14,14 +14,16 @@ struct HostMemory {
     int fd;
 };
 
-// The status given when the driver would work on a copy, which neither side would see the other change.
-constexpr cl_int MEMORY_NOT_SHARED = CL_INVALID_HOST_PTR;
+// The status given when the driver would work on a copy, which neither side would see the other change. It lies
+// outside the ranges of OpenCL and its extensions, so that no driver's own status can be taken for it.
+constexpr cl_int MEMORY_NOT_SHARED = -2000;
 
 // Shares through the driver's import extension. Where there is none it makes a host-pointer buffer, provided
 // that a trial on `queue` has shown those to be shared in both directions.
 cl_mem ImportMemory(cl_context context, cl_command_queue queue, const HostMemory& memory, cl_int* status);
 
-// Shares through the ION host-pointer extension, which takes only memory that has a descriptor.
+// Shares through the ION host-pointer extension, which takes only memory that has a descriptor. Without a context
+// it fails as the driver would, whatever the memory.
 cl_mem WrapIonMemory(cl_context context, const HostMemory& memory, cl_int* status);
 
 // Leaves the two-dimensional work-group size `local` as it is where the device runs partial work-groups.

@@ -27,7 +27,7 @@ bool ReadFile(const char* path, uint8_t* data, int size)
     if (fread(data, 1, size, file.get()) != static_cast<size_t>(size)) {
         return FRC_FAIL(false, "read file Error:%s!", path);
     }
-    FRC_LOGI("read %s success.\n", path);
+    if (size > 0) FRC_LOGI("read %s success.\n", path);
     return true;
 }
 

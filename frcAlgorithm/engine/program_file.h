@@ -16,6 +16,7 @@ std::string MakeSeal(const void* data, size_t size);
 // 0 if the file cannot be opened.
 int GetFileSize(const char* path);
 
+// Reads the first `size` bytes. Only a read that brought some is logged as a success.
 bool ReadFile(const char* path, uint8_t* data, int size);
 
 // A file that has no seal beside it is taken on trust.

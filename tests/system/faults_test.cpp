@@ -31,13 +31,15 @@ void PrintTo(const Fault& fault, std::ostream* out)
     *out << fault.call << fault.nth;
 }
 
-void ExpectFailedStart(CameraHost& host, int result, const char* message)
+// Gives the whole log of the attempt.
+std::string ExpectFailedStart(CameraHost& host, int result, const char* message)
 {
     const LogCapture log;
     EXPECT_EQ(host.Init(), result) << message;
     EXPECT_THAT(log.Complaints(), HasSubstr(message));
     EXPECT_EQ(host.heap.bytesHeld, 0u);
     EXPECT_TRUE(g_driver.liveMemory.empty());
+    return log.Text();
 }
 
 void ExpectWorkingStart(CameraHost& host)
@@ -185,7 +187,7 @@ FRESH_TEST(Faults, AMissingOrDamagedProgramFailsStartUpUntilItIsWhole)
     std::filesystem::resize_file(path, 100);
     ExpectFailedStart(host, -997, "is damaged");
     std::filesystem::resize_file(path, 0);
-    ExpectFailedStart(host, -997, "is empty");
+    EXPECT_THAT(ExpectFailedStart(host, -997, "is empty"), testing::Not(HasSubstr("success")));
     EXPECT_EQ(g_driver.Count("clGetPlatformIDs"), 0);
 
     std::filesystem::rename(path + ".whole", path);

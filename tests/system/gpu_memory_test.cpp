@@ -135,6 +135,19 @@ FRESH_TEST(OpenClRuntime, SetUpStopsAtTheFirstFailureAndNamesIt)
     }
 }
 
+FRESH_TEST(OpenClRuntime, WithoutAContextAConversionFailsAsTheDriverWould)
+{
+    const RegisteredHeap heap;
+    const LogCapture log;
+    g_driver.Fail("clGetPlatformIDs");  // so the vendor is not known either
+    ASSERT_EQ(OpenCL::GetInstance()->context, nullptr);
+    CLAddr plane;
+    EXPECT_EQ(nuv::Buffer(SIZE, 1).Convert(&plane), CL_INVALID_CONTEXT);
+    EXPECT_EQ(plane.mem, nullptr);
+    EXPECT_THAT(log.Complaints(), HasSubstr("[NUV]Buffer(size=256, offset=0) convert to CLAddr fail! status=-34"));
+    EXPECT_THAT(log.Complaints(), testing::Not(HasSubstr("copy")));
+}
+
 FRESH_TEST(OpenClRuntime, OnlyTheFirstUseBuildsAProgram)
 {
     const LogCapture log;
