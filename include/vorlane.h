@@ -82,7 +82,7 @@ typedef struct qka_algo_mem_allocator_v2_t {
 typedef struct AlgoInitParam {
     int32_t frameWidth;  /* 1280 or 1920 */
     int32_t frameHeight; /* 720 or 1080 */
-    int32_t frameWidth2; /* 1280 or 1920; only checked */
+    int32_t frameWidth2; /* 1280 or 1920, as frameWidth; checked and otherwise unused */
     float frcRate;       /* 4.0 */
 } AlgoInitParam;
 
@@ -90,8 +90,10 @@ typedef struct AlgoInitParam {
 typedef struct AlgoProcessParam {
     /* The luma plane, width x height bytes without row padding; only read. Null asks for the flush. */
     uint8_t* inputFrame;
-    /* The new frames in order of time, each (outputUvRow + height / 2) x outputStride bytes. Only the
-     * first `width` bytes of a row are written. Not looked at in a stream's first four calls. */
+    /* The new frames in order of time, each NV12 of (outputUvRow + height / 2) x outputStride bytes: the
+     * luma in rows 0 to height - 1, the chroma with U and V interleaved in the height / 2 rows from
+     * outputUvRow on. Only the first `width` bytes of a row are written. Not looked at in a stream's
+     * first four calls. */
     uint8_t* frameOut[3];
     /* Bytes from inputFrame to the interleaved chroma plane, width x height / 2 bytes. */
     int32_t inputUvOffset;
