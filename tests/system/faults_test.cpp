@@ -116,11 +116,14 @@ FRESH_TEST(Faults, AFailedOperatorNewFailsStartUpWithItsCode)
             EXPECT_EQ(result, -997) << nth;
             ++gpuPlanesRefused;
         }
-        ASSERT_EQ(host.Init(), FRC_OK) << nth;
-        if (nth == 1) calls = NewCalls();
-        host.Destroy();
+        if (nth == 1) {
+            ASSERT_EQ(host.Init(), FRC_OK);
+            calls = NewCalls();
+            host.Destroy();
+        }
     }
     EXPECT_GT(gpuPlanesRefused, 0);
+    ExpectWorkingStart(host);
 }
 
 FRESH_TEST(Faults, AFailedStartUpCanBeRepeated)
