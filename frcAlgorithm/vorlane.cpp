@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "frcAlgorithm/common/cost_timer.h"
+#include "frcAlgorithm/dag/running_queue.h"
 #include "frcAlgorithm/engine/engine.h"
 #include "frcAlgorithm/kestavaPara/debug_aids.h"
 #include "frcAlgorithm/kestavaPara/frame_input.h"
 #include "frcAlgorithm/kestavaPara/kestava_param.h"
 #include "frcAlgorithm/nuv/source/debug_flag.h"
+#include "frcAlgorithm/nuv/source/opencl_runtime.h"
 #include "platform/cpu_affinity.h"
 
 // The steps of an entry point log under its name.
@@ -69,6 +71,19 @@ int CreateEngine(const AlgoInitParam& param)
     return FRC_OK;
 }
 
+// The process-wide objects outlive every stream and are never destroyed, since a host may still destroy its stream
+// from an exit handler or a static destructor of its own. What they hold is given back only where nothing can use it
+// any more: as the library is unloaded, or as the process exits without a stream. A forked child leaves it to its
+// parent. Made once the GPU driver has started, so that at exit it goes before the driver's own teardown.
+struct ProcessWideRelease {
+    ~ProcessWideRelease()
+    {
+        if (g_engineG || CRunningQueue::IsForkedChild()) return;
+        OpenCL::GetInstance()->Release();
+        CAlgoStatusMachine::GetSingleton().ReleaseEntries();
+    }
+};
+
 // Whatever the result, TearDown undoes it.
 int StartUp(const AlgoInitParam& param, const qka_algo_mem_allocator_v2_t& allocator)
 {
@@ -77,7 +92,9 @@ int StartUp(const AlgoInitParam& param, const qka_algo_mem_allocator_v2_t& alloc
     if (!nuv::CMMAllocator::GetSingleton()) return FRC_ERR_MEMORY;
     try {
         const int failure = CreateContext(param);
-        return failure ? failure : CreateEngine(param);
+        const int result = failure ? failure : CreateEngine(param);
+        if (OpenCL::Exists()) static const ProcessWideRelease release;
+        return result;
     } catch (const std::bad_alloc&) {
         return INIT_FAIL(FRC_ERR_MEMORY, "out of memory!!!");
     }

@@ -25,6 +25,7 @@ void CRunningQueue::ForgetWorkersInChild()
     parentsWorkers->splice(parentsWorkers->end(), pool.mThreads);
     pool.mThreadNum = 0;
     pool.mIdleCnt = 0;
+    sForkedChild = true;
 }
 
 int CRunningQueue::Start(int threadNum)

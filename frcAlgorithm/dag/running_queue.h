@@ -20,6 +20,8 @@ public:
     int Start(int threadNum);
     // Joins the workers, each after its current node. A run in progress fails.
     void Stop();
+    // In a child forked from the process, which must leave the parent's threads and driver objects alone.
+    static bool IsForkedChild() { return sForkedChild; }
 
 private:
     friend class NeverDestroyed<CRunningQueue>;
@@ -33,4 +35,5 @@ private:
     std::atomic<int> mIdleCnt{0};
     int mThreadNum = 0;
     std::list<std::thread> mThreads;
+    static inline std::atomic<bool> sForkedChild{false};
 };

@@ -83,6 +83,12 @@ void CAlgoStatusMachine::Clear()
     FinishIfDrained(std::move(lock));
 }
 
+void CAlgoStatusMachine::ReleaseEntries()
+{
+    const std::lock_guard lock(mListMutex);
+    for (AlgoList* list : {&mWaitList, &mReadyList, &mFinishList, &mSpareEntries}) list->clear();
+}
+
 void CAlgoStatusMachine::StartRun()
 {
     {

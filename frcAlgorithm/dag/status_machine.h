@@ -44,6 +44,8 @@ public:
     // For the pool. While closed, no worker sleeps and a run fails at once instead of waiting for them.
     void Open();
     void Close();
+    // Gives back the memory of the lists, with no graph left and no worker running.
+    void ReleaseEntries();
 
 private:
     size_t Enqueue(CAlgoBaseImpl* algo);

@@ -42,6 +42,20 @@ uint32_t PlayForking(CameraHost& host, int forkAt)
     return sum;
 }
 
+// Each stream starts with a new engine, since a flush keeps some of the estimator's history.
+void PlayAndFork()
+{
+    CameraHost host(SMALL);
+    const auto play = [&](int forkAt) {
+        EXPECT_EQ(host.Init(), FRC_OK);
+        const uint32_t sum = PlayForking(host, forkAt);
+        EXPECT_EQ(host.Destroy(), FRC_OK);
+        return sum;
+    };
+    const uint32_t unforked = play(-1);
+    for (const int forkAt : FRAME_COUNTS) EXPECT_EQ(play(forkAt), unforked) << forkAt;
+}
+
 }  // namespace
 
 TEST(HostExit, AnExitHandlerOrAStaticObjectMayDestroyTheStream)
@@ -62,16 +76,12 @@ TEST(HostExit, AnExitHandlerOrAStaticObjectMayDestroyTheStream)
     }
 }
 
-// Each stream starts with a new engine, since a flush keeps some of the estimator's history.
-FRESH_TEST(HostExit, AForkedChildMayExitAndTheStreamGoesOn)
+TEST(HostExit, AForkedChildMayExitAndTheStreamGoesOn)
 {
-    CameraHost host(SMALL);
-    const auto play = [&](int forkAt) {
-        EXPECT_EQ(host.Init(), FRC_OK);
-        const uint32_t sum = PlayForking(host, forkAt);
-        EXPECT_EQ(host.Destroy(), FRC_OK);
-        return sum;
-    };
-    const uint32_t unforked = play(-1);
-    for (const int forkAt : FRAME_COUNTS) EXPECT_EQ(play(forkAt), unforked) << forkAt;
+#ifdef __SANITIZE_ADDRESS__
+    // The driver's threads allocate at any time, and that sanitizer's allocator does not hold its locks across a fork:
+    // a child may find one taken for ever.
+    GTEST_SKIP() << "a fork is not safe under AddressSanitizer while other threads allocate";
+#endif
+    InFreshProcess(PlayAndFork);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "frcAlgorithm/common/log.h"
 #include "frcAlgorithm/common/never_destroyed.h"
@@ -47,9 +48,14 @@ OpenCL::OpenCL()
 
 OpenCL::~OpenCL()
 {
-    if (program) clReleaseProgram(program);
-    if (commandQueue) clReleaseCommandQueue(commandQueue);
-    if (context) clReleaseContext(context);
+    Release();
+}
+
+void OpenCL::Release()
+{
+    if (program) clReleaseProgram(std::exchange(program, nullptr));
+    if (commandQueue) clReleaseCommandQueue(std::exchange(commandQueue, nullptr));
+    if (context) clReleaseContext(std::exchange(context, nullptr));
 }
 
 OpenCL* OpenCL::GetInstance(bool isBinary, const void* programData, size_t programLength)
@@ -57,6 +63,7 @@ OpenCL* OpenCL::GetInstance(bool isBinary, const void* programData, size_t progr
     static OpenCL* const instance = [&] {
         static NeverDestroyed<OpenCL> runtime;
         runtime->CreateProgram(isBinary, programData, programLength);
+        sExists = true;
         return &*runtime;
     }();
     return instance;

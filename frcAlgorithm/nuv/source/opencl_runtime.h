@@ -2,6 +2,8 @@
 
 #include <CL/cl.h>
 
+#include <atomic>
+
 #include "frcAlgorithm/common/non_copyable.h"
 
 // The first platform's default device, with one in-order queue and one program. A step that fails is logged
@@ -15,7 +17,11 @@ public:
     // arguments; it builds the program from them.
     static OpenCL* GetInstance(bool isBinary = true, const void* programData = nullptr, size_t programLength = 0);
 
+    static bool Exists() { return sExists; }
+
     void CreateProgram(bool isBinary, const void* data, size_t length);
+    // Releases the program, the queue and the context, once no other OpenCL object of the process is left.
+    void Release();
 
     cl_int status = CL_SUCCESS;  // of the last call made while setting up
     cl_context context = nullptr;
@@ -26,6 +32,8 @@ public:
     bool isQualcomm = false;
 
 private:
+    static inline std::atomic<bool> sExists{false};
+
     bool FindDevice(cl_platform_id& platform);
     bool ReadVendor(cl_platform_id platform);
     bool ReadPriorityHints(cl_platform_id platform, bool& hasPriorityHints);
