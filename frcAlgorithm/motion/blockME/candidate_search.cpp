@@ -187,7 +187,8 @@ void SearchPass::AddRandomCandidates(MeCandidateList& list, int firstSeed)
     for (int i = 0; i < std::min(seedCount, 3); ++i) list.Add(Perturbed(seeds[i]), mParams.randomWeight);
 }
 
-// The null vector comes last, unless it is listed already or the list is full of other vectors.
+// The null vector comes last, unless it is listed already or the list is full of other vectors. Its cost is
+// `nullCost` wherever it stands.
 MeCandidate SearchPass::ChooseCandidate(MeCandidateList& list, const BlockMatcher& matcher, uint16_t nullCost) const
 {
     const unsigned distinct = list.MergeRepeats();
@@ -198,7 +199,8 @@ MeCandidate SearchPass::ChooseCandidate(MeCandidateList& list, const BlockMatche
     MeCandidate best{FRC_FIXED_QUALITY_WORST, 0, list.vectors[0]};
     for (unsigned left = distinct; left != 0; left &= left - 1) {
         const int i = __builtin_ctz(left);
-        best = SelectBestCandidate(best, {matcher.BlockMatchCost(list.vectors[i]), list.weights[i], list.vectors[i]});
+        const uint16_t cost = nulls >> i & 1 ? nullCost : matcher.BlockMatchCost(list.vectors[i]);
+        best = SelectBestCandidate(best, {cost, list.weights[i], list.vectors[i]});
     }
     const bool isFull = distinct == (1u << MeCandidateList::CAPACITY) - 1;
     return isFull ? best : SelectBestCandidate(best, {nullCost, zeroWeight, nullVector});
