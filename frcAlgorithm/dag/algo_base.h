@@ -74,7 +74,9 @@ public:
     const char* GetName() override { return mName; }
     void SetEndFlag() override { mEndFlag = true; }
     bool GetEndFlag() override { return mEndFlag; }
-    bool IsHighPriority() override { return false; }
+    bool IsHighPriority() override { return mHighPriority; }
+    // For the graph, while no run is active.
+    void SetHighPriority(bool on) { mHighPriority = on; }
 
 private:
     void ChangeStatus(int status);
@@ -86,6 +88,7 @@ private:
     void* mOutput = nullptr;
     std::atomic<int> mStatus{ALGO_STATUS_INIT};  // written under mMutex
     bool mEndFlag = false;
+    bool mHighPriority = false;
     AlgoList mPreAlgos;
     AlgoList mNextAlgos;
     std::mutex mMutex;

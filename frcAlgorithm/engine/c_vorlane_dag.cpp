@@ -31,8 +31,14 @@ int CVorlaneDag::CreateDag()
     return FRC_OK;
 }
 
+// The analysis branch is as long as the interpolation branch, with the longest node of all, and it has fewer nodes
+// to spread over the workers. So its nodes go first whenever nodes of both branches are ready.
 void CVorlaneDag::WireAnalysis()
 {
+    for (CAlgoBaseImpl* node : AlgoList{&conversion, &histogram, &histogramSad, &localHistogram, &histogramMatch,
+                                        &motionEstimation, &refiner[FWD], &refiner[BCK], &occlusion}) {
+        node->SetHighPriority(true);
+    }
     Chain({&histogram, &localHistogram, &histogramMatch});
     Chain({&histogram, &histogramSad, &histogramMatch, &motionEstimation});
     Chain({&histogramSad, &motionEstimation});

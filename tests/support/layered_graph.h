@@ -9,10 +9,8 @@ struct TestNode : CAlgoBaseImpl {
     TestNode() : CAlgoBaseImpl("TestNode") {}
 
     int Process() override { return work && work() != 0 ? -1 : CAlgoBaseImpl::Process(); }
-    bool IsHighPriority() override { return urgent; }
 
     std::function<int()> work;
-    bool urgent = false;
 };
 
 // Layers of `width` nodes, each node after two of the layer before, and one end node after the last layer.

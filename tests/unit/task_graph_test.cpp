@@ -125,7 +125,7 @@ TEST_F(TaskGraph, AnUrgentNodeGoesFirst)
     LayeredGraph graph(1, 3);
     std::string order;
     for (int i = 0; i < 3; ++i) graph.nodes[i].work = [&, i] { return order += char('a' + i), 0; };
-    graph.nodes[2].urgent = true;
+    graph.nodes[2].SetHighPriority(true);
     EXPECT_EQ(graph.Run(), 0);
     EXPECT_EQ(order, "cab");
 }
