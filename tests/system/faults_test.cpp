@@ -1,8 +1,8 @@
 // What the library depends on fails, one thing at a time.
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <fstream>
-#include <regex>
 #include <set>
 
 #include "frcAlgorithm/engine/program_file.h"
@@ -210,7 +210,7 @@ FRESH_TEST(Faults, GarbageWithoutASealIsRefusedByTheDriver)
 // The message names the procedure and the line at which it failed, twice.
 FRESH_TEST(Faults, AFailedConversionOfTheFramesNamesTheLineOfItsProcedure)
 {
-    std::set<std::string> places;
+    std::set<int> places;
     for (const bool inFlush : {false, true}) {
         const LogCapture log;
         CameraHost host(SMALL);
@@ -218,13 +218,19 @@ FRESH_TEST(Faults, AFailedConversionOfTheFramesNamesTheLineOfItsProcedure)
         for (int n = 0; n < 4; ++n) ASSERT_EQ(host.Feed(KNOWN_CLIP.Frame(n)), FRC_OK);
         g_driver.Fail("clCreateBuffer", 1);
         EXPECT_EQ(inFlush ? host.Flush() : host.Feed(KNOWN_CLIP.Frame(4)), -1000);
-        std::smatch place;
         const std::string complaints = log.Complaints();
-        ASSERT_TRUE(std::regex_search(complaints, place, std::regex(R"(\[ (\w+) +- (\d+) +\] (\w+):(\d+) convert)")));
-        EXPECT_EQ(place[1], inFlush ? "MCforLastInterpolation" : "MEMCMainProc");
-        EXPECT_EQ(place[1], place[3]);
-        EXPECT_EQ(place[2], place[4]);
-        places.insert(place[4]);
+        const size_t start = complaints.rfind('[', complaints.find("convert cl memory"));
+        ASSERT_NE(start, std::string::npos) << complaints;
+        char prefixName[32] = {};
+        char name[32] = {};
+        int prefixLine = 0;
+        int line = 0;
+        ASSERT_EQ(sscanf(complaints.c_str() + start, "[ %31s - %d ] %31[^:]:%d", prefixName, &prefixLine, name, &line),
+                  4);
+        EXPECT_STREQ(name, inFlush ? "MCforLastInterpolation" : "MEMCMainProc");
+        EXPECT_STREQ(prefixName, name);
+        EXPECT_EQ(prefixLine, line);
+        places.insert(line);
         host.Destroy();
     }
     EXPECT_EQ(places.size(), 2u) << "each procedure converts at a line of its own";
