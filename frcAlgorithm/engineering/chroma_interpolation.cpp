@@ -19,6 +19,25 @@ constexpr int LAST_PHASE_NEARER_TO_PREV = 64;
 // The share of the right or lower candidates at each place in a block, in 32768ths.
 constexpr int16_t POSITION_WEIGHTS[SIDE] = {1 << 12, 3 << 12, 5 << 12, 7 << 12};
 
+// For each fraction of a sample, the weights of a pair of neighbours across and the share of the lower row, laid out
+// as a window needs them, so that a block looks them up instead of building them.
+struct FractionWeights {
+    uint8_t across[ONE_SAMPLE][16];
+    int16_t down[ONE_SAMPLE][8];
+};
+
+constexpr FractionWeights MakeFractionWeights()
+{
+    FractionWeights weights{};
+    for (int f = 0; f < ONE_SAMPLE; ++f) {
+        for (int lane = 0; lane < 16; ++lane) weights.across[f][lane] = lane % 2 ? f : ONE_SAMPLE - f;
+        for (int16_t& share : weights.down[f]) share = f << (15 - FRACTION_BITS);
+    }
+    return weights;
+}
+
+constexpr FractionWeights FRACTION_WEIGHTS = MakeFractionWeights();
+
 // Two blocks side by side, row by row.
 using Patch = std::array<I16x8, SIDE>;
 
@@ -40,28 +59,39 @@ int WindowStart(int block, int v, int planeSize)
     return __builtin_expect(isInside, true) ? start : MirrorIndex(start + SIDE, planeSize + SIDE) - SIDE;
 }
 
-// The blocks to the left and right of the map's `column`, moved by `v`.
+// The blocks to the left and right of the map's `column`, moved by `v`. Mostly neither window is mirrored, so that
+// they lie side by side and one load serves a row of both.
 inline Patch SamplePatch(const Matrix<const uint8_t>& plane, int column, int strip, MotionVector v)
 {
     const uint8_t* const top = plane.Row(WindowStart(strip, v.y, plane.height));
+    const int start = (column - 1) * SIDE - SIDE / 2 + (v.x >> FRACTION_BITS);
+    const auto shares = Load<U8x16>(FRACTION_WEIGHTS.across[v.x & (ONE_SAMPLE - 1)]);
+    const auto down = Load<I16x8>(FRACTION_WEIGHTS.down[v.y & (ONE_SAMPLE - 1)]);
+    const auto filter = [&](auto pairsOfRow) {
+        const auto across = [&](int row) {
+            return MulRound(DotPairs(pairsOfRow(row * plane.pitch), shares), Splat<I16x8>(1 << (15 - FRACTION_BITS)));
+        };
+        Patch patch;
+        I16x8 upper = across(0);
+        for (int row = 0; row < SIDE; ++row) {
+            const I16x8 lower = across(row + 1);
+            patch[row] = LerpFraction(upper, lower, down);
+            upper = lower;
+        }
+        return patch;
+    };
+    const bool isAdjacent = static_cast<unsigned>(start + SIDE) <= static_cast<unsigned>(plane.width - SIDE);
+    if (__builtin_expect(isAdjacent, true)) {
+        return filter([left = top + start](ptrdiff_t at) {
+            return Shuffle(Load<U8x16>(left + at), U8x16{0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8});
+        });
+    }
     const uint8_t* const left = top + WindowStart(column - 1, v.x, plane.width);
     const uint8_t* const right = top + WindowStart(column, v.x, plane.width);
-    const int fx = v.x & (ONE_SAMPLE - 1);
-    const auto shares = As<U8x16>(Splat<U16x8>(fx << 8 | (ONE_SAMPLE - fx)));
-    const auto across = [&](int row) {
-        const auto samples = LoadHalves<U8x16>(left + row * plane.pitch, right + row * plane.pitch);
-        const U8x16 pairs = Shuffle(samples, U8x16{0, 1, 1, 2, 2, 3, 3, 4, 8, 9, 9, 10, 10, 11, 11, 12});
-        return MulRound(DotPairs(pairs, shares), Splat<I16x8>(1 << (15 - FRACTION_BITS)));
-    };
-    const auto down = Splat<I16x8>((v.y & (ONE_SAMPLE - 1)) << (15 - FRACTION_BITS));
-    Patch patch;
-    I16x8 upper = across(0);
-    for (int row = 0; row < SIDE; ++row) {
-        const I16x8 lower = across(row + 1);
-        patch[row] = LerpFraction(upper, lower, down);
-        upper = lower;
-    }
-    return patch;
+    return filter([=](ptrdiff_t at) {
+        return Shuffle(LoadHalves<U8x16>(left + at, right + at),
+                       U8x16{0, 1, 1, 2, 2, 3, 3, 4, 8, 9, 9, 10, 10, 11, 11, 12});
+    });
 }
 
 // Merges the values that the four cells around two blocks give them, for one row.
@@ -77,6 +107,43 @@ I16x8 SpreadPair(const uint16_t* entries)
 {
     const auto pair = As<U8x16>(I32x4{Load<int32_t>(entries)});
     return As<I16x8>(Shuffle(pair, U8x16{0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3}));
+}
+
+// The candidates of one strip, with `weightOf` giving the blend weight of a map entry.
+template <class WeightOf>
+void BlendCandidates(const ChromaParams& p, int strip, WeightOf weightOf)
+{
+    const Matrix<const uint8_t> prev = Input(p, p.prev);
+    const Matrix<const uint8_t> next = Input(p, p.next);
+    const int pitch = ChromaStripSize(p.width).x;
+    const int columns = MapPitch(p);
+    for (const int below : {0, 1}) {
+        const int firstEntry = (strip + below) * columns;
+        const MotionVector* const toPrev = p.fuzzyVecPrev + firstEntry;
+        const MotionVector* const toNext = p.fuzzyVecNext + firstEntry;
+        int16_t* const asLeftCell = p.chromaCand[below];
+        int16_t* const asRightCell = p.chromaCand[2 + below];
+        const auto blend = [&](int column) {
+            const Patch fromPrev = SamplePatch(prev, column, strip, toPrev[column]);
+            const Patch fromNext = SamplePatch(next, column, strip, toNext[column]);
+            const auto weight = Splat<I16x8>(weightOf(firstEntry + column));
+            Patch blended;
+            for (int row = 0; row < SIDE; ++row) blended[row] = Lerp(fromPrev[row], fromNext[row], weight);
+            return blended;
+        };
+        // The outermost entries have a block inside the strip on one side only.
+        const Patch first = blend(0);
+        for (int row = 0; row < SIDE; ++row) StoreHigh(asLeftCell + row * pitch, first[row]);
+        for (int column = 1; column < columns - 1; ++column) {
+            const Patch blended = blend(column);
+            for (int row = 0; row < SIDE; ++row) {
+                StoreLow(asRightCell + row * pitch + (column - 1) * SIDE, blended[row]);
+                StoreHigh(asLeftCell + row * pitch + column * SIDE, blended[row]);
+            }
+        }
+        const Patch last = blend(columns - 1);
+        for (int row = 0; row < SIDE; ++row) StoreLow(asRightCell + row * pitch + (columns - 2) * SIDE, last[row]);
+    }
 }
 
 struct StepCosts {
@@ -108,26 +175,10 @@ StepCosts InterpolatePlane(const ChromaParams& p, const uint16_t* weights)
 
 void BlendCellNewChromaNeon(const ChromaParams& p, const uint16_t* weights, int strip)
 {
-    const Matrix<const uint8_t> prev = Input(p, p.prev);
-    const Matrix<const uint8_t> next = Input(p, p.next);
-    const int pitch = ChromaStripSize(p.width).x;
-    const int columns = MapPitch(p);
-    for (const int below : {0, 1}) {
-        const int firstEntry = (strip + below) * columns;
-        const MotionVector* const toPrev = p.fuzzyVecPrev + firstEntry;
-        const MotionVector* const toNext = p.fuzzyVecNext + firstEntry;
-        int16_t* const asLeftCell = p.chromaCand[below];
-        int16_t* const asRightCell = p.chromaCand[2 + below];
-        for (int column = 0; column < columns; ++column) {
-            const Patch fromPrev = SamplePatch(prev, column, strip, toPrev[column]);
-            const Patch fromNext = SamplePatch(next, column, strip, toNext[column]);
-            const auto weight = Splat<I16x8>(weights ? weights[firstEntry + column] : p.alpha);
-            for (int row = 0; row < SIDE; ++row) {
-                const I16x8 blended = Lerp(fromPrev[row], fromNext[row], weight);
-                if (column > 0) StoreLow(asRightCell + row * pitch + (column - 1) * SIDE, blended);
-                if (column < columns - 1) StoreHigh(asLeftCell + row * pitch + column * SIDE, blended);
-            }
-        }
+    if (weights) {
+        BlendCandidates(p, strip, [=](int entry) { return weights[entry]; });
+    } else {
+        BlendCandidates(p, strip, [alpha = p.alpha](int) { return alpha; });
     }
 }
 
