@@ -59,39 +59,83 @@ int WindowStart(int block, int v, int planeSize)
     return __builtin_expect(isInside, true) ? start : MirrorIndex(start + SIDE, planeSize + SIDE) - SIDE;
 }
 
-// The blocks to the left and right of the map's `column`, moved by `v`. Mostly neither window is mirrored, so that
-// they lie side by side and one load serves a row of both.
+// A window's rows filtered across by `shares` and then down by `down`. `pairsOfRow` gives the neighbours of a row
+// that lies `at` samples from the top, in pairs.
+template <class PairsOfRow>
+inline Patch Filter(PairsOfRow pairsOfRow, ptrdiff_t pitch, U8x16 shares, I16x8 down)
+{
+    const auto across = [&](int row) {
+        return MulRound(DotPairs(pairsOfRow(row * pitch), shares), Splat<I16x8>(1 << (15 - FRACTION_BITS)));
+    };
+    Patch patch;
+    I16x8 upper = across(0);
+    for (int row = 0; row < SIDE; ++row) {
+        const I16x8 lower = across(row + 1);
+        patch[row] = LerpFraction(upper, lower, down);
+        upper = lower;
+    }
+    return patch;
+}
+
+// Two windows side by side, so that one load serves a row of both.
+inline Patch SampleAdjacent(const uint8_t* left, ptrdiff_t pitch, int fx, int fy)
+{
+    return Filter(
+        [=](ptrdiff_t at) {
+            return Shuffle(Load<U8x16>(left + at), U8x16{0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8});
+        },
+        pitch, Load<U8x16>(FRACTION_WEIGHTS.across[fx]), Load<I16x8>(FRACTION_WEIGHTS.down[fy]));
+}
+
+// Whether two windows that start at `left` and `left` + SIDE, and `top`, lie side by side inside the plane unmirrored.
+template <class V>
+inline auto IsAdjacent(V left, V top, Point<int> planeSize)
+{
+    return (left >= -SIDE) & (left <= planeSize.x - 2 * SIDE) & (top >= -SIDE) & (top < planeSize.y);
+}
+
+// The blocks to the left and right of the map's `column`, moved by `v`.
 inline Patch SamplePatch(const Matrix<const uint8_t>& plane, int column, int strip, MotionVector v)
 {
-    const uint8_t* const top = plane.Row(WindowStart(strip, v.y, plane.height));
-    const int start = (column - 1) * SIDE - SIDE / 2 + (v.x >> FRACTION_BITS);
-    const auto shares = Load<U8x16>(FRACTION_WEIGHTS.across[v.x & (ONE_SAMPLE - 1)]);
-    const auto down = Load<I16x8>(FRACTION_WEIGHTS.down[v.y & (ONE_SAMPLE - 1)]);
-    const auto filter = [&](auto pairsOfRow) {
-        const auto across = [&](int row) {
-            return MulRound(DotPairs(pairsOfRow(row * plane.pitch), shares), Splat<I16x8>(1 << (15 - FRACTION_BITS)));
-        };
-        Patch patch;
-        I16x8 upper = across(0);
-        for (int row = 0; row < SIDE; ++row) {
-            const I16x8 lower = across(row + 1);
-            patch[row] = LerpFraction(upper, lower, down);
-            upper = lower;
-        }
-        return patch;
-    };
-    const bool isAdjacent = static_cast<unsigned>(start + SIDE) <= static_cast<unsigned>(plane.width - SIDE);
-    if (__builtin_expect(isAdjacent, true)) {
-        return filter([left = top + start](ptrdiff_t at) {
-            return Shuffle(Load<U8x16>(left + at), U8x16{0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8});
-        });
+    const int fx = v.x & (ONE_SAMPLE - 1);
+    const int fy = v.y & (ONE_SAMPLE - 1);
+    const int left = (column - 1) * SIDE - SIDE / 2 + (v.x >> FRACTION_BITS);
+    const int top = strip * SIDE - SIDE / 2 + (v.y >> FRACTION_BITS);
+    if (__builtin_expect(IsAdjacent(left, top, {plane.width, plane.height}), true)) {
+        return SampleAdjacent(plane.Row(top) + left, plane.pitch, fx, fy);
     }
-    const uint8_t* const left = top + WindowStart(column - 1, v.x, plane.width);
-    const uint8_t* const right = top + WindowStart(column, v.x, plane.width);
-    return filter([=](ptrdiff_t at) {
-        return Shuffle(LoadHalves<U8x16>(left + at, right + at),
-                       U8x16{0, 1, 1, 2, 2, 3, 3, 4, 8, 9, 9, 10, 10, 11, 11, 12});
-    });
+    const uint8_t* const row = plane.Row(WindowStart(strip, v.y, plane.height));
+    const uint8_t* const leftWindow = row + WindowStart(column - 1, v.x, plane.width);
+    const uint8_t* const rightWindow = row + WindowStart(column, v.x, plane.width);
+    return Filter(
+        [=](ptrdiff_t at) {
+            return Shuffle(LoadHalves<U8x16>(leftWindow + at, rightWindow + at),
+                           U8x16{0, 1, 1, 2, 2, 3, 3, 4, 8, 9, 9, 10, 10, 11, 11, 12});
+        },
+        plane.pitch, Load<U8x16>(FRACTION_WEIGHTS.across[fx]), Load<I16x8>(FRACTION_WEIGHTS.down[fy]));
+}
+
+// Where the windows of the QUAD map entries from `column` on start and which fractions they have, worked out
+// together; this holds only when all of them are adjacent.
+struct WindowQuad {
+    int32_t offset[QUAD];  // from the plane's first sample
+    int32_t fx[QUAD];
+    int32_t fy[QUAD];
+};
+
+inline bool LocateAdjacent(const Matrix<const uint8_t>& plane, const MotionVector* v, int column, int strip,
+                           WindowQuad& quad)
+{
+    const auto vectors = As<I32x4>(LoadQuad(v));
+    const I32x4 x = As<I32x4>(As<U32x4>(vectors) << 16) >> 16;
+    const I32x4 y = vectors >> 16;
+    const I32x4 left = (column - 1) * SIDE - SIDE / 2 + I32x4{0, SIDE, 2 * SIDE, 3 * SIDE} + (x >> FRACTION_BITS);
+    const I32x4 top = strip * SIDE - SIDE / 2 + (y >> FRACTION_BITS);
+    if (Bits(IsAdjacent(left, top, {plane.width, plane.height})) != (1 << QUAD) - 1) return false;
+    Store(quad.offset, top * plane.pitch + left);
+    Store(quad.fx, x & (ONE_SAMPLE - 1));
+    Store(quad.fy, y & (ONE_SAMPLE - 1));
+    return true;
 }
 
 // Merges the values that the four cells around two blocks give them, for one row.
@@ -123,25 +167,43 @@ void BlendCandidates(const ChromaParams& p, int strip, WeightOf weightOf)
         const MotionVector* const toNext = p.fuzzyVecNext + firstEntry;
         int16_t* const asLeftCell = p.chromaCand[below];
         int16_t* const asRightCell = p.chromaCand[2 + below];
-        const auto blend = [&](int column) {
-            const Patch fromPrev = SamplePatch(prev, column, strip, toPrev[column]);
-            const Patch fromNext = SamplePatch(next, column, strip, toNext[column]);
+        const auto blend = [&](int column, const Patch& fromPrev, const Patch& fromNext) {
             const auto weight = Splat<I16x8>(weightOf(firstEntry + column));
             Patch blended;
             for (int row = 0; row < SIDE; ++row) blended[row] = Lerp(fromPrev[row], fromNext[row], weight);
             return blended;
         };
-        // The outermost entries have a block inside the strip on one side only.
-        const Patch first = blend(0);
-        for (int row = 0; row < SIDE; ++row) StoreHigh(asLeftCell + row * pitch, first[row]);
-        for (int column = 1; column < columns - 1; ++column) {
-            const Patch blended = blend(column);
+        const auto sample = [&](int column) {
+            return blend(column, SamplePatch(prev, column, strip, toPrev[column]),
+                         SamplePatch(next, column, strip, toNext[column]));
+        };
+        const auto store = [&](int column, const Patch& blended) {
             for (int row = 0; row < SIDE; ++row) {
                 StoreLow(asRightCell + row * pitch + (column - 1) * SIDE, blended[row]);
                 StoreHigh(asLeftCell + row * pitch + column * SIDE, blended[row]);
             }
+        };
+        // The outermost entries have a block inside the strip on one side only.
+        const Patch first = sample(0);
+        for (int row = 0; row < SIDE; ++row) StoreHigh(asLeftCell + row * pitch, first[row]);
+        int column = 1;
+        for (; column + QUAD < columns; column += QUAD) {
+            WindowQuad fromPrev, fromNext;
+            if (LocateAdjacent(prev, toPrev + column, column, strip, fromPrev) &&
+                LocateAdjacent(next, toNext + column, column, strip, fromNext)) {
+                for (int k = 0; k < QUAD; ++k) {
+                    store(column + k, blend(column + k,
+                                            SampleAdjacent(prev.data + fromPrev.offset[k], prev.pitch, fromPrev.fx[k],
+                                                           fromPrev.fy[k]),
+                                            SampleAdjacent(next.data + fromNext.offset[k], next.pitch, fromNext.fx[k],
+                                                           fromNext.fy[k])));
+                }
+            } else {
+                for (int k = 0; k < QUAD; ++k) store(column + k, sample(column + k));
+            }
         }
-        const Patch last = blend(columns - 1);
+        for (; column < columns - 1; ++column) store(column, sample(column));
+        const Patch last = sample(columns - 1);
         for (int row = 0; row < SIDE; ++row) StoreLow(asRightCell + row * pitch + (columns - 2) * SIDE, last[row]);
     }
 }
