@@ -208,6 +208,30 @@ void BlendCandidates(const ChromaParams& p, int strip, WeightOf weightOf)
     }
 }
 
+// Asks for the rows of the input planes that lie some strips below this one.
+void PrefetchInputs(const ChromaParams& p, int strip)
+{
+    for (int row = 0; row < SIDE; ++row) {
+        const Point<int> start{-SIDE / 2, strip * SIDE + row - SIDE / 2};
+        const uint8_t* const prev = &Input(p, p.prev).At(start);
+        const uint8_t* const next = &Input(p, p.next).At(start);
+        const int pitch = Input(p, p.prev).pitch;
+        for (int x = 0; x < pitch; x += 64) {
+            for (const uint8_t* plane : {prev, next}) PrefetchRows<64, 1>(plane + x, pitch, 4 * SIDE, 0);
+        }
+    }
+}
+
+// Whether any block of the strip is moved toward the crossfade, which real footage seldom needs. Where none is, the
+// crossfade is not read.
+bool FallsBack(const ChromaParams& p, int strip)
+{
+    const uint16_t* const weights = p.fallbackWeight + strip * MapPitch(p);
+    uint16_t any = 0;
+    for (int entry = 0; entry < 2 * MapPitch(p); ++entry) any |= weights[entry];
+    return any != 0;
+}
+
 struct StepCosts {
     float candidates = 0;
     float merge = 0;
@@ -217,7 +241,8 @@ StepCosts InterpolatePlane(const ChromaParams& p, const uint16_t* weights)
 {
     StepCosts costs;
     for (int strip = 0; strip <= p.height / SIDE; ++strip) {
-        BlendCellOriChromaNeon(p, strip);
+        PrefetchInputs(p, strip);
+        if (FallsBack(p, strip)) BlendCellOriChromaNeon(p, strip);
         Stopwatch watch;
         BlendCellNewChromaNeon(p, weights, strip);
         costs.candidates += watch.Lap();
@@ -252,10 +277,6 @@ void BlendCellOriChromaNeon(const ChromaParams& p, int strip)
         const Point<int> start{-SIDE / 2, strip * SIDE + row - SIDE / 2};
         const uint8_t* const prev = &Input(p, p.prev).At(start);
         const uint8_t* const next = &Input(p, p.next).At(start);
-        const int pitch = Input(p, p.prev).pitch;
-        for (int x = 0; x < pitch; x += 64) {
-            for (const uint8_t* plane : {prev, next}) PrefetchRows<64, 1>(plane + x, pitch, 4 * SIDE, 0);
-        }
         int16_t* const out = crossfade.Row(row);
         ForEachGroup<8>(crossfade.width,
                         [=](int x) { Store(out + x, Lerp(LoadWidened(prev + x), LoadWidened(next + x), weight)); });

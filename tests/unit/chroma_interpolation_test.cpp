@@ -57,3 +57,14 @@ TEST(ChromaInterpolation, TheFallbackFlagRepeatsTheEarlierInputForTheFirstFrameO
         EXPECT_EQ(Interpolate(model, 1), Crop(alpha == 64 ? model.prev : model.next, point(8), model.size)) << alpha;
     }
 }
+
+TEST(ChromaInterpolation, ALoneFallbackWeightReachesEveryBlockAroundItsCell)
+{
+    BlendModel model({8, 4}, 4, 70);
+    for (const Size cell : {Size{0, 0}, {4, 3}, {9, 5}}) {
+        model.fallback = Map(model.fallback.extent, 0);
+        model.fallback.At(cell.x, cell.y) = 256;
+        EXPECT_EQ(Interpolate(model), Plane::Of(model.size, [&](int x, int y) { return model.Output(x + 2, y + 2); }))
+            << cell;
+    }
+}
