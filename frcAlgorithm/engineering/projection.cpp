@@ -48,31 +48,68 @@ struct EndPixels {
     VectorQuad inB;
 };
 
-// Offers the vectors of four cells to the 2x2 cells where each lands. Nothing here branches on the picture.
+// Where the vectors of `cell` and the three to its right land, and which of them leave room there for 2x2 cells.
+struct Landing {
+    Landing(const ProjectionSide& side, Point<int> cell, VectorQuad vectors)
+        : vectors(vectors),
+          targets(ShiftTowardZero<CELL_BITS>(QuadOfCells(cell) * CELL_SIDE + Travel(vectors, side.phase)))
+    {
+        const Point<int> cells = side.outVectors.Size();
+        const VectorQuad last = SplatQuad(MotionVector::Of(cells.x - 2, cells.y - 2));
+        fits = Bits(As<I32x4>((targets < 0) | (targets > last)) == 0);
+    }
+
+    // The fitting lanes whose vector is that of the same lane of the row above, which `above` holds, and lands one
+    // cell lower. The upper half of their 2x2 cells is the lower half of the one above's: the same pixels, so the
+    // same SADs, offered by an earlier cell.
+    unsigned Repeats(const Landing& above) const
+    {
+        const I32x4 same = (As<I32x4>(vectors) == As<I32x4>(above.vectors)) &
+                           (As<I32x4>(targets) == As<I32x4>(above.targets + SplatQuad(MotionVector::Of(0, 1))));
+        return Bits(same) & fits & above.fits;
+    }
+
+    VectorQuad vectors;
+    VectorQuad targets;
+    unsigned fits;
+};
+
+// Offers the vectors of four cells to the 2x2 cells where each lands. Of equal offers the first wins, so a cell that
+// repeats the one above measures and offers only its lower half. Nothing else here branches on the picture.
 void MakeOffers(const ProjectionSide& side, Point<int> cell, int index)
 {
     const Point<int> cells = side.outVectors.Size();
     const ptrdiff_t pitch = side.A[0].pitch;
-    const VectorQuad vectors = LoadQuad(side.srcVectors + index);
-    const VectorQuad targets = ShiftTowardZero<CELL_BITS>(QuadOfCells(cell) * CELL_SIDE + Travel(vectors, side.phase));
-    const unsigned fits =
-        Bits(As<I32x4>((targets < 0) | (targets > SplatQuad(MotionVector::Of(cells.x - 2, cells.y - 2)))) == 0);
-    const EndPixels ends(targets, vectors, side.phase);
+    const Landing landing(side, cell, LoadQuad(side.srcVectors + index));
+    unsigned lowerOnly = 0;
+    if (cell.y > 0 && landing.fits != 0) {
+        lowerOnly = landing.Repeats({side, cell - Point<int>{0, 1}, LoadQuad(side.srcVectors + index - cells.x)});
+    }
+    const EndPixels ends(landing.targets, landing.vectors, side.phase);
     const I32x4 inA = OffsetsIn(pitch, ends.inA);
     const I32x4 inB = OffsetsIn(pitch, ends.inB);
-    const I32x4 inGrid = OffsetsIn(cells.x, targets);
+    const I32x4 inGrid = OffsetsIn(cells.x, landing.targets);
     for (int i = 0; i < QUAD; ++i) {
-        if ((fits >> i & 1) == 0) continue;
+        if ((landing.fits >> i & 1) == 0) continue;
         const uint8_t* const a = side.A[0].data + inA[i];
         const uint8_t* const b = side.B[0].data + inB[i];
         for (const uint8_t* block : {a, b}) PrefetchRows<CELL_SIDE, CELL_SIDE>(block, pitch, 2 * CELL_SIDE, cell.x + i);
-        const U32x4 offers = As<U32x4>(NeonSad16x16Quarters(a, b, pitch, pitch)) << INDEX_BITS | uint32_t(index + i);
         uint32_t* const upper = side.offers + inGrid[i];
         uint32_t* const lower = upper + cells.x;
-        upper[0] = std::min(upper[0], offers[0]);
-        upper[1] = std::min(upper[1], offers[1]);
-        lower[0] = std::min(lower[0], offers[2]);
-        lower[1] = std::min(lower[1], offers[3]);
+        const auto offer = [&](uint32_t* to, int sad) {
+            *to = std::min(*to, uint32_t(sad) << INDEX_BITS | uint32_t(index + i));
+        };
+        if ((lowerOnly >> i & 1) != 0) {
+            const SadSum sads = Sad16Wide<CELL_SIDE>(a + CELL_SIDE * pitch, b + CELL_SIDE * pitch, pitch, pitch);
+            offer(lower, sads.Low());
+            offer(lower + 1, sads.High());
+        } else {
+            const I32x4 sads = NeonSad16x16Quarters(a, b, pitch, pitch);
+            offer(upper, sads[0]);
+            offer(upper + 1, sads[1]);
+            offer(lower, sads[2]);
+            offer(lower + 1, sads[3]);
+        }
     }
 }
 
