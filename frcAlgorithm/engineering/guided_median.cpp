@@ -59,18 +59,22 @@ template <int SIDE>
 Window<SIDE> ColourWeights(const Matrix<const uint8_t> (&means)[3], Point<int> cell)
 {
     constexpr int COUNT = SIDE * SIDE;
-    Window<SIDE> weights{};  // at first the differences
+    Window<SIDE> weights;  // at first the differences
     I16x8 spread{};
-    for (const Matrix<const uint8_t>& map : means) {
+    const auto addPlane = [&](const Matrix<const uint8_t>& map, bool first) {
         I16x8 sum{};
         ForEachInWindow<SIDE>(map, cell, [&](int /*n*/, const uint8_t* at) { sum += LoadWidened(at); });
         const I16x8 mean = RoundedMean<COUNT>(sum);
         const I16x8 centre = LoadWidened(&map.At(cell));
         ForEachInWindow<SIDE>(map, cell, [&](int n, const uint8_t* at) {
             spread += Abs(LoadWidened(at) - mean);
-            weights[n] += Abs(LoadWidened(at) - centre);
+            const I16x8 difference = Abs(LoadWidened(at) - centre);
+            weights[n] = first ? difference : weights[n] + difference;
         });
-    }
+    };
+    addPlane(means[0], true);
+    addPlane(means[1], false);
+    addPlane(means[2], false);
     const Ramp loss(Max((RoundedMean<COUNT>(spread) + 2) >> 2, Splat<I16x8>(LEAST_COLOUR_LIMIT)));
     for (I16x8& weight : weights) weight = FULL_WEIGHT - loss.At(weight);
     return weights;
@@ -112,14 +116,18 @@ void FilterGroup(const Matrix<const uint8_t> (&means)[3], const Matrix<const Mot
 {
     Window<SIDE> xs;
     Window<SIDE> ys;
+    const VectorQuad firstLeft = LoadQuad(&field.At(cell - point(SIDE / 2)));
+    const VectorQuad firstRight = LoadQuad(&field.At(cell - point(SIDE / 2)) + QUAD);
+    VectorQuad differs{};
     ForEachInWindow<SIDE>(field, cell, [&](int n, const MotionVector* at) {
-        xs[n] = Even(LoadQuad(at), LoadQuad(at + QUAD));
-        ys[n] = Odd(LoadQuad(at), LoadQuad(at + QUAD));
+        const VectorQuad left = LoadQuad(at);
+        const VectorQuad right = LoadQuad(at + QUAD);
+        differs |= (left ^ firstLeft) | (right ^ firstRight);
+        xs[n] = Even(left, right);
+        ys[n] = Odd(left, right);
     });
     I16x8 x = xs[0];
     I16x8 y = ys[0];
-    I16x8 differs{};
-    for (int n = 0; n < SIDE * SIDE; ++n) differs |= (xs[n] ^ x) | (ys[n] ^ y);
     if (Any(differs)) {
         const Window<SIDE> weights = ColourWeights<SIDE>(means, cell);
         x = WeightedMedian<SIDE>(xs, weights);
