@@ -12,11 +12,21 @@ namespace {
 constexpr int BLOCK = 2 * CELL_SIDE;
 constexpr int PEAK_BITS = 6;  // a bin is 64 vector units wide
 
+constexpr int MOST_PEAKS = 4 * 2;  // the combinations of a band's peaks
+
 // A repeated candidate costs time but changes nothing, since the first of equal matches wins.
 struct Candidates {
     void Add(MotionVector v) { vectors[count++] = v; }
 
-    MotionVector vectors[9 + 4 * 2];
+    // Appends the first MOST_PEAKS slots of `more`, of which `more.count` are used.
+    void Append(const Candidates& more)
+    {
+        Store(vectors + count, Load<U8x16>(more.vectors));
+        Store(vectors + count + MOST_PEAKS / 2, Load<U8x16>(more.vectors + MOST_PEAKS / 2));
+        count += more.count;
+    }
+
+    MotionVector vectors[9 + MOST_PEAKS];
     int count = 0;
 };
 
@@ -54,16 +64,32 @@ Matrix<const uint8_t> ClampedBlock(const Matrix<const uint8_t>& image, Point<int
 // A neighbour that is missing counts as the block itself, which matters to the order.
 Candidates NeighbourVectors(const Matrix<const MotionVector>& field, Point<int> block)
 {
+    const MotionVector* centre = &field.At(block);
+    const bool columnFits[3] = {block.x > 0, true, block.x < field.width - 1};
+    const bool rowFits[3] = {block.y > 0, true, block.y < field.height - 1};
     int32_t around[9];
-    Candidates list;
+#pragma GCC unroll 9
     for (int n = 0; n < 9; ++n) {
-        const Point<int> neighbour = block + Point<int>{n % 3 - 1, n / 3 - 1};
-        const MotionVector v = field.At(FitsIn(neighbour, field.Size() - point(1)) ? neighbour : block);
-        around[n] = Packed(v);
-        bool isNew = true;
-        for (int earlier = 0; earlier < n; ++earlier) isNew &= around[earlier] != around[n];
-        list.vectors[list.count] = v;
-        list.count += isNew;
+        const int offset = (n / 3 - 1) * field.pitch + n % 3 - 1;
+        around[n] = Packed(centre[rowFits[n / 3] && columnFits[n % 3] ? offset : 0]);
+    }
+    // Which of the first four, the next four and the last repeat an earlier one.
+    const I32x4 low{around[0], around[1], around[2], around[3]};
+    const I32x4 high{around[4], around[5], around[6], around[7]};
+    const I32x4 last = Splat<I32x4>(around[8]);
+    I32x4 lowRepeats{}, highRepeats{};
+#pragma GCC unroll 4
+    for (int n = 0; n < 4; ++n) {
+        const I32x4 later = I32x4{0, 1, 2, 3} > n;
+        lowRepeats |= (low == Splat<I32x4>(around[n])) & later;
+        highRepeats |= (high == Splat<I32x4>(around[n])) | ((high == Splat<I32x4>(around[n + 4])) & later);
+    }
+    const unsigned repeats = Bits(lowRepeats) | Bits(highRepeats) << 4 | Any((last == low) | (last == high)) << 8;
+    Candidates list;
+#pragma GCC unroll 9
+    for (int n = 0; n < 9; ++n) {
+        list.vectors[list.count] = As<MotionVector>(around[n]);
+        list.count += ~repeats >> n & 1;
     }
     return list;
 }
@@ -103,7 +129,8 @@ void BlockCandidateSad(const Refinement& job, const MotionVector* candidates, in
         uint8_t tile[BLOCK * BLOCK];
         const Matrix<const uint8_t> match =
             ClampedBlock(job.B, pos + Point<int>{nearestPixel(v->x), nearestPixel(v->y)}, tile);
-        const I32x4 sad = NeonSad16x16Quarters(&job.A.At(pos), match.data, job.A.pitch, match.pitch);
+        // The match first: the block's own rows, kept aside for every candidate, are then read where they are kept.
+        const I32x4 sad = NeonSad16x16Quarters(match.data, &job.A.At(pos), match.pitch, job.A.pitch);
         bestVector = sad < bestSad ? Splat<I32x4>(Packed(*v)) : bestVector;
         bestSad = Min(sad, bestSad);
     }
@@ -118,18 +145,22 @@ void BlockCandidateSad(const Refinement& job, const MotionVector* candidates, in
 
 void RefineBlock(const Refinement& job, const BandPeaks* peaks)
 {
+    // Every block of a band tries the same combinations of peaks.
+    Candidates bandPeaks[BANDS] = {};
+    for (int band = 0; band < BANDS; ++band) {
+        for (int k = 0; k < peaks[band].yPeakCount; ++k) {
+            for (int l = 0; l < peaks[band].xPeakCount; ++l) {
+                bandPeaks[band].Add(MotionVector{peaks[band].xPeaks[l], peaks[band].yPeaks[k]} * (1 << PEAK_BITS));
+            }
+        }
+    }
     for (int y = 0; y < job.blockVectors.height; ++y) {
         for (int x = 0; x < job.blockVectors.width; ++x) {
             const Point<int> pos{x * BLOCK, y * BLOCK};
             PrefetchRows<BLOCK, BLOCK>(&job.A.At(pos), job.A.pitch, BLOCK, x);
             PrefetchRows<BLOCK, BLOCK>(&job.B.At(pos), job.B.pitch, 2 * BLOCK, x);
             Candidates list = NeighbourVectors(job.blockVectors, {x, y});
-            const BandPeaks& band = peaks[BandOf(x, job.blockVectors.width)];
-            for (int k = 0; k < band.yPeakCount; ++k) {
-                for (int l = 0; l < band.xPeakCount; ++l) {
-                    list.Add(MotionVector{band.xPeaks[l], band.yPeaks[k]} * (1 << PEAK_BITS));
-                }
-            }
+            list.Append(bandPeaks[BandOf(x, job.blockVectors.width)]);
             BlockCandidateSad(job, list.vectors, list.count, pos);
         }
     }
