@@ -68,6 +68,20 @@ TEST(Refinement, OfEqualMatchesTheFirstNeighbourWins)
     EXPECT_EQ(refined.vectors.At(0, 4), (MotionVector{0, 2}));
 }
 
+TEST(Refinement, EveryNeighbourIsTriedWhereverTheOthersRepeat)
+{
+    // Only the neighbour at `at` of the middle block moves the picture; the others repeat one or two wrong vectors.
+    const MotionVector right = MotionVector::Of(2, 1) * 16;
+    const MotionVector wrong[] = {nullVector, MotionVector::Of(-2, 0) * 16};
+    for (const int kinds : {1, 2}) {
+        for (int at = 0; at < 9; ++at) {
+            const Field blocks =
+                Field::Of({3, 3}, [&](int x, int y) { return y * 3 + x == at ? right : wrong[(y * 3 + x) % kinds]; });
+            EXPECT_THAT(Crop(Refined(blocks, {2, 1}, 1).vectors, {2, 2}, {2, 2}), Each(right)) << kinds << at;
+        }
+    }
+}
+
 TEST(Refinement, OnlyAnOutdoorPairTriesThePeaksOfItsBand)
 {
     const Field blocks = Field::Of({8, 8}, [](int x, int y) { return MotionVector::Of(x < 2 && y < 4 ? 130 : 0, 0); });
