@@ -9,29 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-// Fails unless `body` passes and the child then exits cleanly, static destructors included.
-template <class Body>
-void InFreshProcess(Body body)
-{
-    fflush(nullptr);
-    const bool failedBefore = testing::Test::HasFailure();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        body();
-        exit(testing::Test::HasFailure() && !failedBefore ? EXIT_FAILURE : EXIT_SUCCESS);
-    }
-    int status = -1;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(status, 0) << "wait status of the child";
-}
-
-// Runs `host` in a child process and returns how that process ended, as waitpid gives it.
+// Runs `host` in a child process and returns how that process ended, as waitpid gives it; -1 if there is no child.
 template <class Host>
 int ExitStatusOf(Host host)
 {
     fflush(nullptr);
     const pid_t child = fork();
+    if (child < 0) return -1;
     if (child == 0) {
         host();
         _exit(EXIT_FAILURE);  // a host ends with exit, so this is not reached
@@ -39,6 +23,18 @@ int ExitStatusOf(Host host)
     int status = -1;
     waitpid(child, &status, 0);
     return status;
+}
+
+// Fails unless `body` passes and the child then exits cleanly, static destructors included.
+template <class Body>
+void InFreshProcess(Body body)
+{
+    const bool failedBefore = testing::Test::HasFailure();
+    const int status = ExitStatusOf([&] {
+        body();
+        exit(testing::Test::HasFailure() && !failedBefore ? EXIT_FAILURE : EXIT_SUCCESS);
+    });
+    EXPECT_EQ(status, 0) << "wait status of the child";
 }
 
 constexpr int HOST_EXIT_CODE = 7;
