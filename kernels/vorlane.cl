@@ -117,10 +117,17 @@ kernel void computeOutDoorSadSumAndNullSad(FRAME(a), FRAME(b), global ushort* sa
 // block, then the same for the cell below.
 typedef uint16 FourRows;
 
-// By a weight in 2^bits-ths. The halves of a lane cannot disturb each other, because neither sum exceeds 16 bits.
+// By a weight in 2^bits-ths, pixel by pixel in 16 bits, which no sum exceeds.
+INLINE ushort16 MixPixels(ushort16 from, ushort16 to, ushort16 weight, int bits)
+{
+    return (from * ((ushort)(1 << bits) - weight) + to * weight + (ushort)(1 << (bits - 1))) >> (ushort)bits;
+}
+
 INLINE FourRows Mix(FourRows from, FourRows to, uint16 weight, int bits)
 {
-    return (from * ((1u << bits) - weight) + to * weight + (0x10001u << (bits - 1))) >> bits & 0xFF00FFu;
+    const uint16 perPixel = weight * 0x10001u;
+    return (FourRows)(as_uint8(MixPixels(as_ushort16(from.lo), as_ushort16(to.lo), as_ushort16(perPixel.lo), bits)),
+                      as_uint8(MixPixels(as_ushort16(from.hi), as_ushort16(to.hi), as_ushort16(perPixel.hi), bits)));
 }
 
 INLINE uint16 ForEachCell(int2 values)
