@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "frcAlgorithm/dag/running_queue.h"
 #include "frcAlgorithm/imglib/borders.h"
 
 namespace {
@@ -28,22 +29,33 @@ bool IsRefused(const uint8_t* to, const uint8_t* from, size_t bytes)
     return a != b && (a > b ? a - b : b - a) < bytes;
 }
 
-// Sums copy(to, from, bytes) over the rows of the three frames, luma before chroma.
+// Sums copy(to, from, bytes) over the rows of frame k, luma before chroma.
 template <class Copy>
-int ForEachOutputRow(const KestavaParam& context, const AlgoProcessParam& param, Copy copy)
+int ForEachOutputRow(const KestavaParam& context, const AlgoProcessParam& param, int k, Copy copy)
 {
     int result = 0;
-    for (int k = 0; k < INTERPOLATED_FRAMES; ++k) {
-        for (int y = 0; y < context.height * 3 / 2; ++y) {
-            const int row = y < context.height ? y : y - context.height + param.outputUvRow;
-            result += copy(param.frameOut[k] + static_cast<ptrdiff_t>(row) * param.outputStride,
-                           context.tmpInnerBuf[k] + static_cast<ptrdiff_t>(y) * context.width, context.width);
-        }
+    for (int y = 0; y < context.height * 3 / 2; ++y) {
+        const int row = y < context.height ? y : y - context.height + param.outputUvRow;
+        result += copy(param.frameOut[k] + static_cast<ptrdiff_t>(row) * param.outputStride,
+                       context.tmpInnerBuf[k] + static_cast<ptrdiff_t>(y) * context.width, context.width);
     }
     return result;
 }
 
 }  // namespace
+
+int CDeliverFrame::Process()
+{
+    const FrameDeliveryParams& p = mParams;
+    if (ForEachOutputRow(*p.context, *p.param, p.frame, CopyElements<uint8_t>) != 0) return FRC_ERR_MEMORY;
+    return CAlgoBaseImpl::Process();
+}
+
+int CDeliveryDag::CreateDag()
+{
+    for (CDeliverFrame& frame : frames) AddStartAlgo(&frame);
+    return FRC_OK;
+}
 
 int KestavaParam::CreateInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator)
 {
@@ -58,7 +70,8 @@ int KestavaParam::CreateInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator
         buffer.data = static_cast<uint8_t*>(allocator->malloc(buffer.size, buffer.tag, nullptr));
         complete &= buffer.data != nullptr;
     }
-    return complete ? FRC_OK : FRC_FAIL(FRC_ERR_GENERAL, "%s,%d CreateInnerBuffer is failed!\n", __func__, __LINE__);
+    if (!complete) return FRC_FAIL(FRC_ERR_GENERAL, "%s,%d CreateInnerBuffer is failed!\n", __func__, __LINE__);
+    return delivery.CreateDag();
 }
 
 void KestavaParam::ReleaseInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator)
@@ -69,12 +82,22 @@ void KestavaParam::ReleaseInnerBuffer(const qka_algo_mem_allocator_v2_t* allocat
     }
 }
 
-int KestavaParam::CopyInnerBufferToOut(const AlgoProcessParam* param) const
+int KestavaParam::CopyInnerBufferToOut(const AlgoProcessParam* param)
 {
     // A refused row would be left zeroed, so the copy starts only once none would be.
-    const int refused = ForEachOutputRow(*this, *param, [](uint8_t* to, const uint8_t* from, size_t bytes) {
-        return static_cast<int>(IsRefused(to, from, bytes));
-    });
-    const int result = refused != 0 ? refused : ForEachOutputRow(*this, *param, CopyElements<uint8_t>);
+    int result = 0;
+    for (int k = 0; k < INTERPOLATED_FRAMES; ++k) {
+        result += ForEachOutputRow(*this, *param, k, [](uint8_t* to, const uint8_t* from, size_t bytes) {
+            return static_cast<int>(IsRefused(to, from, bytes));
+        });
+        delivery.frames[k].SetParameter({this, param, k});
+    }
+    if (result == 0 && CRunningQueue::IsForkedChild()) {
+        // A forked child has no workers.
+        for (CDeliverFrame& frame : delivery.frames) result += frame.Process();
+    } else if (result == 0) {
+        delivery.SubmitDag();
+        result = delivery.WaitFinish();
+    }
     return result == 0 ? FRC_OK : FRC_FAIL(FRC_ERR_MEMORY, "%s %d memcpy is error!\n", __func__, __LINE__);
 }
