@@ -117,9 +117,14 @@ kernel void computeOutDoorSadSumAndNullSad(FRAME(a), FRAME(b), global ushort* sa
 // block, then the same for the cell below.
 typedef uint16 FourRows;
 
-// By a weight in 2^bits-ths, pixel by pixel in 16 bits, which no sum exceeds.
+// By a weight in 2^bits-ths, pixel by pixel in 16 bits, which no sum exceeds. Below 8 bits the step from `from`
+// toward `to` fits a signed lane, and takes one product instead of two.
 INLINE ushort16 MixPixels(ushort16 from, ushort16 to, ushort16 weight, int bits)
 {
+    if (bits < 8) {
+        const short16 step = (as_short16(to - from) * as_short16(weight) + (short)(1 << (bits - 1))) >> (short)bits;
+        return from + as_ushort16(step);
+    }
     return (from * ((ushort)(1 << bits) - weight) + to * weight + (ushort)(1 << (bits - 1))) >> (ushort)bits;
 }
 
