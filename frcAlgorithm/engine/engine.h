@@ -22,6 +22,9 @@ int CountPyramidLevels(const Point<int>& size);
 struct Interval {
     uint8_t** frameOut = nullptr;
     Image420 images[INTERVAL_ENDS];
+    const Frame* newer = nullptr;
+    int inputSlots[INTERVAL_ENDS] = {OLD, NEW};  // which of the input buffers holds each end's bordered planes
+    bool olderIsBordered = false;                // they hold the earlier end's from the interval before
     CLAddr planes[INTERVAL_ENDS][PLANES];
     const FrameMotion* motionPrev = nullptr;  // of the pair before it, its own, and the pair after it
     const FrameMotion* motionCurr = nullptr;
@@ -99,6 +102,7 @@ private:
     int PrepareInterval(Interval& interval, uint8_t** frameOut, Caller procedure = {});
     int KeepHistograms(Caller procedure = {});
     void EmptyHistories();
+    void KeepBorderedPlanes(const Interval& interval);
 
     // Node wiring.
     void SetHistogramParams(const Image420& inputFrame);
@@ -107,6 +111,10 @@ private:
                          const Motion& nullMotion, bool steadyState);
     void SetComParams(Interval& interval);
     void SetInputParams(const Interval& interval, int end);
+    const InputBuffers& BorderedInput(const Interval& interval, int end) const
+    {
+        return work->inputs[interval.inputSlots[end]];
+    }
     void SetVectorChainParams(const Interval& interval, int direction);
     void SetFrameVectorParams(Interval& interval, int frame);
     void SetFramePictureParams(const Interval& interval, int frame);
@@ -149,6 +157,10 @@ private:
 
     // What carries over from frame to frame.
     RingBuffer<Frame> frameHistory;
+    // The frame whose bordered planes the input buffers of `borderedSlot` hold, after an interval that succeeded.
+    // That frame is the earlier end of the next interval.
+    const Frame* borderedFrame = nullptr;
+    int borderedSlot = NEW;
     RingBuffer<Frame> frameTemp;  // the newest frames as motion estimation sees them
     RingBuffer<FrameMotion> motionHistory;
     int32_t prevHistogram[LUMA_LEVELS] = {};

@@ -152,6 +152,7 @@ int Engine::MEMCMainProc(const Image420& inputFrame, uint8_t** frameOut)
     PrintCost("WaitFinish", watch.Lap());
     if (result != FRC_OK) return FRC_FAIL(FRC_ERR_STATE, "mDag.WaitFinish() is error!!\n");
 
+    KeepBorderedPlanes(interval);
     if (useMotionHistory.value) motionHistory.Push();
     return KeepHistograms();
 }
@@ -202,8 +203,13 @@ int Engine::PrepareInterval(Interval& interval, uint8_t** frameOut, Caller proce
     FRC_CHECK_IN(procedure.function, motionNext && motionCurr && motionPrev);
 
     interval.frameOut = frameOut;
+    interval.newer = imageNew;
     interval.images[OLD] = imageOld->image420.View();
     interval.images[NEW] = imageNew->image420.View();
+    interval.olderIsBordered = imageOld == borderedFrame;
+    interval.inputSlots[OLD] = interval.olderIsBordered ? borderedSlot : OLD;
+    interval.inputSlots[NEW] = interval.inputSlots[OLD] == OLD ? NEW : OLD;
+    borderedFrame = nullptr;
     interval.indoor = motionCurr->indoorFlag || motionCurr->histSad > INDOOR_INTERVAL_HIST_SAD;
     interval.fallbackMode = fallbackDilator.mode.value;
     interval.settings = GetInterpolatorSettings();
@@ -226,6 +232,14 @@ void Engine::EmptyHistories()
     interpolationPhase = 0;
     frameHistory.Clear();
     motionHistory.Clear();
+    borderedFrame = nullptr;
+}
+
+// Only a finished interval leaves its bordered planes whole.
+void Engine::KeepBorderedPlanes(const Interval& interval)
+{
+    borderedFrame = interval.newer;
+    borderedSlot = interval.inputSlots[NEW];
 }
 
 // A failed run stops wherever it happens to be. Nothing of it may stay, or the frames after it would depend on where.

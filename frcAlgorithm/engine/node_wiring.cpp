@@ -87,13 +87,14 @@ void Engine::SetComParams(Interval& interval)
 void Engine::SetInputParams(const Interval& interval, int end)
 {
     const Image420& image = interval.images[end];
-    const InputBuffers& input = work->inputs[end];
+    const InputBuffers& input = BorderedInput(interval, end);
     const Matrix<uint8_t> sources[] = {image.Y, image.U, image.V};
     uint8_t* const cellBorderCopies[] = {input.edgeLuma.host, input.edgeChroma[0], input.edgeChroma[1]};
     for (int plane = 0; plane < PLANES; ++plane) {
         const Matrix<uint8_t>& source = sources[plane];
         mDag.planeBorder[plane][end].SetParameter({source.data, cellBorderCopies[plane], input.wide[plane],
-                                                   source.width, source.height, cellSizeCopy.x, plane == 0});
+                                                   source.width, source.height, cellSizeCopy.x, plane == 0,
+                                                   end == OLD && interval.olderIsBordered});
     }
 }
 
@@ -135,9 +136,9 @@ void Engine::SetFrameVectorParams(Interval& interval, int frame)
     const uint8_t indoorFlag = interval.motionCurr->indoorFlag;
     auto* const scratch = own.Scratch<uint16_t>();
 
-    mDag.projection[frame].SetParameter({work->inputs[OLD].wide, work->inputs[NEW].wide, fwd.bestVectors,
-                                         bck.bestVectors, own.proj[FWD], own.proj[BCK], work->nullSadMap.host,
-                                         cellSize.value, &finesize, &frameSize, alpha, scratch});
+    mDag.projection[frame].SetParameter({BorderedInput(interval, OLD).wide, BorderedInput(interval, NEW).wide,
+                                         fwd.bestVectors, bck.bestVectors, own.proj[FWD], own.proj[BCK],
+                                         work->nullSadMap.host, cellSize.value, &finesize, &frameSize, alpha, scratch});
     for (const int k : {FWD, BCK}) {
         mDag.outlierFilter[frame][k].SetParameter(
             {own.proj[k], own.filtered[k], own.Scratch<MotionVector>(), indoorFlag, L, M});
@@ -158,8 +159,8 @@ void Engine::SetFramePictureParams(const Interval& interval, int frame)
 {
     const int W = frameSize.x;
     const int H = frameSize.y;
-    const InputBuffers& older = work->inputs[OLD];
-    const InputBuffers& newer = work->inputs[NEW];
+    const InputBuffers& older = BorderedInput(interval, OLD);
+    const InputBuffers& newer = BorderedInput(interval, NEW);
     const FrameBuffers& own = work->frames[frame];
     const Phase& phase = phases[frame];
     uint8_t* const out = interval.frameOut[frame];

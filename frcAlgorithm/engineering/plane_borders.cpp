@@ -35,6 +35,7 @@ void Nv12Toi420Y(uint8_t* dst, const uint8_t* src, size_t len)
 int CEdgeMirrorU8ForTwoOutPut::Process()
 {
     const PlaneBorderParams& p = mParams;
+    if (p.made) return CAlgoBaseImpl::Process();
     {
         const CostTimer timer("NeonUint8EdgeMirrorForTwoOutPut_");
         const int failure =

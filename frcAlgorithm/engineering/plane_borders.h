@@ -29,6 +29,7 @@ struct PlaneBorderParams {
     int height;
     int border;
     bool luma;  // the GPU reads a luma plane's cell-border copy
+    bool made;  // the copies hold this plane already, from the interval before
 };
 
 class CEdgeMirrorU8ForTwoOutPut : public CParameterNode<PlaneBorderParams> {

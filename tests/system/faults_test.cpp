@@ -255,6 +255,22 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailingGpuCall,
                                          Fault{"clFinish", 1, -995, "Process finish OpenCL fail! return -5"},
                                          Fault{"clFinish", 4, -995, "Process finish OpenCL fail! return -5"}));
 
+// A stream's frames go round a ring of slots, and an interval hands its bordered planes on to the next. A stream
+// that starts over must not take them from the one before, whichever slot that one ended in.
+FRESH_TEST(Faults, AStreamThatStartsOverTakesNothingFromWhereTheOneBeforeEnded)
+{
+    const LogCapture quiet;
+    const Clip before{SMALL, {9, -5}, 8, 3};
+    CameraHost host(SMALL);
+    ASSERT_EQ(host.Init(), FRC_OK);
+    for (int frames = 5; frames < 10; ++frames) {
+        for (int n = 0; n < frames; ++n) ASSERT_EQ(host.Feed(before.Frame(n)), FRC_OK);
+        g_driver.Fail("clFinish", 1);
+        EXPECT_NE(host.Feed(before.Frame(frames)), FRC_OK);
+        EXPECT_EQ(host.Play(KNOWN_CLIP), KNOWN_CHECKSUM) << "after " << frames << " frames";
+    }
+}
+
 FRESH_TEST(Teardown, WaitsForTheGpuAndReleasesItsObjectsBeforeTheirMemory)
 {
     CameraHost host(SMALL);

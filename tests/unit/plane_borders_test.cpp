@@ -8,7 +8,7 @@ TEST(PlaneBorders, TheCellBorderIsMirroredAndTheWideOneRepeatsTheEdge)
     const Size size{20, 9};
     Plane source = Picture(size), narrow(Bordered(size, 8)), wide(size + Size{272, 208});
     RunNode<CEdgeMirrorU8ForTwoOutPut>(
-        PlaneBorderParams{source.data(), narrow.data(), wide.data(), size.x, size.y, 8, false});
+        PlaneBorderParams{source.data(), narrow.data(), wide.data(), size.x, size.y, 8, false, false});
     const auto mirror = [](int i, int count) { return i < 0 ? -1 - i : std::min(i, 2 * count - 1 - i); };
     EXPECT_EQ(narrow,
               Plane::Of(narrow.extent, [&](int x, int y) { return source.At(mirror(x - 8, 20), mirror(y - 8, 9)); }));
