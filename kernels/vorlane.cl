@@ -147,6 +147,7 @@ typedef struct {
     int2 toRightBlock;
     uint16 across;
     uint16 down;
+    bool whole;  // both vectors move by whole pixels, so that the mixes between pixels would give them back
     FourRows upper;
 } Window;
 
@@ -169,6 +170,7 @@ INLINE Window OpenWindow(PLANE(frame), PLANE(vectors), int2 size, int2 rightBloc
     window.toRightBlock = BlockStart(rightBlock.x, v.even >> vectorBits, size.x) - left;
     window.across = ForEachCell(v.even & 15);
     window.down = ForEachCell(v.odd & 15);
+    window.whole = all((v & 15) == 0);
     return window;
 }
 
@@ -186,11 +188,13 @@ INLINE FourRows LoadWindowRow(const Window* window, int x, bool adjoin)
                     LoadBlocks(window->pixels[1] + x, window->toRightBlock.s1, adjoin));
 }
 
-// The first call only fills `upper`.
-INLINE FourRows NextRow(Window* window, bool adjoin, bool isFirst)
+// The first call only fills `upper`, unless `whole` says that the rows are taken as they are.
+INLINE FourRows NextRow(Window* window, bool adjoin, bool isFirst, bool whole)
 {
-    const FourRows lower = Mix(LoadWindowRow(window, 0, adjoin), LoadWindowRow(window, 1, adjoin), window->across, 4);
-    const FourRows row = isFirst ? lower : Mix(window->upper, lower, window->down, 4);
+    const FourRows lower =
+        whole ? LoadWindowRow(window, 0, adjoin)
+              : Mix(LoadWindowRow(window, 0, adjoin), LoadWindowRow(window, 1, adjoin), window->across, 4);
+    const FourRows row = isFirst || whole ? lower : Mix(window->upper, lower, window->down, 4);
     window->upper = lower;
     window->pixels[0] += window->pitch;
     window->pixels[1] += window->pitch;
@@ -206,13 +210,17 @@ typedef struct {
     bool hasRight;
 } Destination;
 
-INLINE void BlendWindows(Window fromPrev, Window fromNext, uint16 weight, const Destination* to, bool adjoin)
+INLINE void BlendWindows(Window fromPrev, Window fromNext, uint16 weight, const Destination* to, bool adjoin,
+                         bool whole)
 {
-    NextRow(&fromPrev, adjoin, true);
-    NextRow(&fromNext, adjoin, true);
+    if (!whole) {
+        NextRow(&fromPrev, adjoin, true, false);
+        NextRow(&fromNext, adjoin, true, false);
+    }
 #pragma unroll
     for (int y = 0; y < CELL; ++y) {
-        const FourRows rows = Mix(NextRow(&fromPrev, adjoin, false), NextRow(&fromNext, adjoin, false), weight, 8);
+        const FourRows rows =
+            Mix(NextRow(&fromPrev, adjoin, false, whole), NextRow(&fromNext, adjoin, false, whole), weight, 8);
         const size_t at = to->start + y * to->pitch;
         if (to->hasLeft) {
             ((global SampleRow*)(to->planes[2] + at))[-1] = as_short8(rows.lo.lo);
@@ -254,11 +262,18 @@ INLINE void MakeCandidates(CANDIDATE_ARGUMENTS, PLANE(weights), short alpha, int
     for (int i = 0; i < 8; ++i)
         PREFETCH(to.planes[i / 2] + strip + CELL * outPitch + CACHE_LINE * (2 * block.x + i % 2));
 
+    // Each case has its own copy of the loop.
     const int2 gaps = (fromPrev.toRightBlock - CELL) | (fromNext.toRightBlock - CELL);
-    if ((gaps.s0 | gaps.s1) == 0) {
-        BlendWindows(fromPrev, fromNext, ForEachCell(weight), &to, true);
+    const bool adjoin = (gaps.s0 | gaps.s1) == 0;
+    const bool whole = fromPrev.whole && fromNext.whole;
+    if (adjoin && whole) {
+        BlendWindows(fromPrev, fromNext, ForEachCell(weight), &to, true, true);
+    } else if (adjoin) {
+        BlendWindows(fromPrev, fromNext, ForEachCell(weight), &to, true, false);
+    } else if (whole) {
+        BlendWindows(fromPrev, fromNext, ForEachCell(weight), &to, false, true);
     } else {
-        BlendWindows(fromPrev, fromNext, ForEachCell(weight), &to, false);
+        BlendWindows(fromPrev, fromNext, ForEachCell(weight), &to, false, false);
     }
 }
 
