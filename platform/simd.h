@@ -132,6 +132,12 @@ inline I16x8 ZipHigh(I16x8 a, I16x8 b)
     return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
 }
 
+// The upper half of a, then the lower half of b.
+inline U64x2 Straddle(U64x2 a, U64x2 b)
+{
+    return __builtin_shufflevector(a, b, 1, 2);
+}
+
 inline U8x16 Even(U8x16 a, U8x16 b)
 {
     return __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);

@@ -138,6 +138,53 @@ inline bool LocateAdjacent(const Matrix<const uint8_t>& plane, const MotionVecto
     return true;
 }
 
+// Which of the QUAD vectors from `v` on equal the one before them, as bits 0 to 3.
+inline unsigned MovesAsLeft(const MotionVector* v)
+{
+    return Bits(As<I32x4>(LoadQuad(v - 1)) == As<I32x4>(LoadQuad(v)));
+}
+
+// The blocks that a patch shares with its neighbours on either side, where all three move alike.
+inline Patch Straddle(const Patch& left, const Patch& right)
+{
+    Patch patch;
+    for (int row = 0; row < SIDE; ++row) {
+        patch[row] = As<I16x8>(simd::Straddle(As<U64x2>(left[row]), As<U64x2>(right[row])));
+    }
+    return patch;
+}
+
+// One input's windows of an adjacent quad of map entries.
+struct QuadWindows {
+    Patch At(int k) const { return SampleAdjacent(plane.data + quad.offset[k], plane.pitch, quad.fx[k], quad.fy[k]); }
+
+    // Whether entry k moves as both its neighbours do.
+    bool IsBetween(int k) const { return (movesAsLeft >> k & 3) == 3; }
+
+    const Matrix<const uint8_t>& plane;
+    const WindowQuad& quad;
+    unsigned movesAsLeft;  // bit k: entry k moves as the one before it, which `left` holds for entry 0
+    Patch& left;
+};
+
+// Gives `take` the samples of each entry of an adjacent quad from both inputs. An entry that moves as both its
+// neighbours do takes the halves of their samples that cover its blocks, so of a run of such entries only every other
+// one is sampled. `left` then takes the samples of the last entry.
+template <class Take>
+inline void SampleQuad(QuadWindows prev, QuadWindows next, Take take)
+{
+    for (int k = 1; k < QUAD; k += 2) {
+        const Patch rightPrev = prev.At(k);
+        const Patch rightNext = next.At(k);
+        const Patch middlePrev = prev.IsBetween(k - 1) ? Straddle(prev.left, rightPrev) : prev.At(k - 1);
+        const Patch middleNext = next.IsBetween(k - 1) ? Straddle(next.left, rightNext) : next.At(k - 1);
+        take(k - 1, middlePrev, middleNext);
+        take(k, rightPrev, rightNext);
+        prev.left = rightPrev;
+        next.left = rightNext;
+    }
+}
+
 // Merges the values that the four cells around two blocks give them, for one row.
 I16x8 MergeByPosition(I16x8 aboveLeft, I16x8 belowLeft, I16x8 aboveRight, I16x8 belowRight, int row)
 {
@@ -186,20 +233,24 @@ void BlendCandidates(const ChromaParams& p, int strip, WeightOf weightOf)
         // The outermost entries have a block inside the strip on one side only.
         const Patch first = sample(0);
         for (int row = 0; row < SIDE; ++row) StoreHigh(asLeftCell + row * pitch, first[row]);
+        // The samples of the entry before `column`, where its quad was adjacent too.
+        Patch leftPrev{}, leftNext{};
+        bool hasLeft = false;
         int column = 1;
         for (; column + QUAD < columns; column += QUAD) {
             WindowQuad fromPrev, fromNext;
             if (LocateAdjacent(prev, toPrev + column, column, strip, fromPrev) &&
                 LocateAdjacent(next, toNext + column, column, strip, fromNext)) {
-                for (int k = 0; k < QUAD; ++k) {
-                    store(column + k, blend(column + k,
-                                            SampleAdjacent(prev.data + fromPrev.offset[k], prev.pitch, fromPrev.fx[k],
-                                                           fromPrev.fy[k]),
-                                            SampleAdjacent(next.data + fromNext.offset[k], next.pitch, fromNext.fx[k],
-                                                           fromNext.fy[k])));
-                }
+                const unsigned known = hasLeft ? 0b1111 : 0b1110;
+                SampleQuad({prev, fromPrev, MovesAsLeft(toPrev + column) & known, leftPrev},
+                           {next, fromNext, MovesAsLeft(toNext + column) & known, leftNext},
+                           [&](int k, const Patch& samplesPrev, const Patch& samplesNext) {
+                               store(column + k, blend(column + k, samplesPrev, samplesNext));
+                           });
+                hasLeft = true;
             } else {
                 for (int k = 0; k < QUAD; ++k) store(column + k, sample(column + k));
+                hasLeft = false;
             }
         }
         for (; column < columns - 1; ++column) store(column, sample(column));
