@@ -77,9 +77,15 @@ inline Patch Filter(PairsOfRow pairsOfRow, ptrdiff_t pitch, U8x16 shares, I16x8 
     return patch;
 }
 
-// Two windows side by side, so that one load serves a row of both.
+// Two windows side by side, so that one load serves a row of both. Moved by whole samples, as most of a still scene
+// is, they are copies.
 inline Patch SampleAdjacent(const uint8_t* left, ptrdiff_t pitch, int fx, int fy)
 {
+    if ((fx | fy) == 0) {
+        Patch patch;
+        for (int row = 0; row < SIDE; ++row) patch[row] = LoadWidened(left + row * pitch);
+        return patch;
+    }
     return Filter(
         [=](ptrdiff_t at) {
             return Shuffle(Load<U8x16>(left + at), U8x16{0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8});
