@@ -299,11 +299,12 @@ StepCosts InterpolatePlane(const ChromaParams& p, const uint16_t* weights)
     StepCosts costs;
     for (int strip = 0; strip <= p.height / SIDE; ++strip) {
         PrefetchInputs(p, strip);
-        if (FallsBack(p, strip)) BlendCellOriChromaNeon(p, strip);
+        const bool fallsBack = FallsBack(p, strip);
+        if (fallsBack) BlendCellOriChromaNeon(p, strip);
         Stopwatch watch;
         BlendCellNewChromaNeon(p, weights, strip);
         costs.candidates += watch.Lap();
-        FuzzyFinalChromaNeon(p, strip);
+        FuzzyFinalChromaNeon(p, strip, fallsBack);
         costs.merge += watch.Lap();
 
         const Matrix<uint8_t> merged = TightView(p.chromaMerged, ChromaStripSize(p.width));
@@ -340,23 +341,23 @@ void BlendCellOriChromaNeon(const ChromaParams& p, int strip)
     }
 }
 
-void FuzzyFinalChromaNeon(const ChromaParams& p, int strip)
+void FuzzyFinalChromaNeon(const ChromaParams& p, int strip, bool fallsBack)
 {
     const int pitch = ChromaStripSize(p.width).x;
     const uint16_t* const above = p.fallbackWeight + strip * MapPitch(p);
     const uint16_t* const below = above + MapPitch(p);
     const std::array<const int16_t*, 4> candidates{p.chromaCand[0], p.chromaCand[1], p.chromaCand[2], p.chromaCand[3]};
     ForEachGroup<2>(pitch / SIDE, [=, crossfade = p.chromaOri, out = p.chromaMerged](int block) {
-        const I16x8 fallback[] = {SpreadPair(above + block), SpreadPair(below + block), SpreadPair(above + block + 1),
-                                  SpreadPair(below + block + 1)};
-        const bool fallsBack = Any(fallback[0] | fallback[1] | fallback[2] | fallback[3]);
+        // Of the cells as the candidates are ordered; read only where the strip falls back.
+        const auto fallback = [&](int d) { return SpreadPair((d % 2 ? below : above) + block + d / 2); };
+        const bool movesToCrossfade = fallsBack && Any(fallback(0) | fallback(1) | fallback(2) | fallback(3));
         for (int row = 0; row < SIDE; ++row) {
             const int at = row * pitch + block * SIDE;
             const auto candidate = [&](int d) { return Load<I16x8>(candidates[d] + at); };
             I16x8 merged = MergeByPosition(candidate(0), candidate(1), candidate(2), candidate(3), row);
-            if (fallsBack) {
+            if (movesToCrossfade) {
                 merged = Lerp(merged, Load<I16x8>(crossfade + at),
-                              MergeByPosition(fallback[0], fallback[1], fallback[2], fallback[3], row));
+                              MergeByPosition(fallback(0), fallback(1), fallback(2), fallback(3), row));
             }
             StoreLow(out + at, Narrow(merged, merged));
         }

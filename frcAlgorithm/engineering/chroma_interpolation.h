@@ -44,10 +44,11 @@ struct ChromaParams {
 };
 
 // The three steps for one strip. Candidates blend the two frames by their cell's entry of `weights`, or by alpha if
-// that is null.
+// that is null. The merge reads the crossfade only if `fallsBack`, which must hold where any fallback weight of the
+// strip is not 0.
 void BlendCellNewChromaNeon(const ChromaParams& p, const uint16_t* weights, int strip);
 void BlendCellOriChromaNeon(const ChromaParams& p, int strip);
-void FuzzyFinalChromaNeon(const ChromaParams& p, int strip);
+void FuzzyFinalChromaNeon(const ChromaParams& p, int strip, bool fallsBack);
 
 // The whole plane, for an indoor pair by alpha and for any other by the selection map.
 void CellInterpolationChroma(const ChromaParams& p);
