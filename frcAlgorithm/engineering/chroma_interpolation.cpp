@@ -1,6 +1,7 @@
 #include "frcAlgorithm/engineering/chroma_interpolation.h"
 
 #include <array>
+#include <type_traits>
 
 #include "frcAlgorithm/common/cost_timer.h"
 #include "frcAlgorithm/engineering/plane_borders.h"
@@ -97,7 +98,10 @@ inline Patch SampleAdjacent(const uint8_t* left, ptrdiff_t pitch, int fx, int fy
 template <class V>
 inline auto IsAdjacent(V left, V top, Point<int> planeSize)
 {
-    return (left >= -SIDE) & (left <= planeSize.x - 2 * SIDE) & (top >= -SIDE) & (top < planeSize.y);
+    // Each range as one comparison without sign.
+    using Unsigned = std::conditional_t<std::is_same_v<V, int>, unsigned, U32x4>;
+    return (As<Unsigned>(left + SIDE) <= static_cast<unsigned>(planeSize.x - SIDE)) &
+           (As<Unsigned>(top + SIDE) < static_cast<unsigned>(planeSize.y + SIDE));
 }
 
 // The blocks to the left and right of the map's `column`, moved by `v`.
