@@ -142,13 +142,13 @@ int PrepareInput(KestavaParam& ctx, const AlgoProcessParam& param, Image420& vie
         return FRC_OK;
     }
     uint8_t* const padded = engine.work->paddedInput;
-    if (PadFrame(luma, chroma, ctx.Size(), padded, engine.maxFrameSize.y) != 0) {
+    const PaddedInput input{
+        luma, chroma, ctx.Size(), padded, engine.maxFrameSize.y, TightView(ctx.downScaleYFramePtr, ctx.downScaleSize)};
+    static_assert(CHostSteps::PARTS == 3);
+    if (ctx.steps.Run<PaddedInput, PreparePaddedInput>(input) != 0) {
         return StartOver(ctx, PROCESS_FAIL(FRC_ERR_MEMORY, "memcpy error!!\n"));
     }
     view = ViewNv12(padded, padded + Area(engine.maxFrameSize), engine.maxFrameSize);
-
-    const CostTimer timer("ResizeUchar_NN_impl_");
-    ResizeNearest(TightView<const uint8_t>(luma, ctx.Size()), TightView(ctx.downScaleYFramePtr, ctx.downScaleSize));
     engine.downScaleYPtr = ctx.downScaleYFramePtr;
     engine.downScaleSize = ctx.downScaleSize;
     return FRC_OK;

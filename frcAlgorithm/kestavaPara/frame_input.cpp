@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "frcAlgorithm/common/cost_timer.h"
 #include "frcAlgorithm/imglib/borders.h"
 #include "platform/simd.h"
 
@@ -26,10 +27,17 @@ int NearestIndex(int index, int sourceCount, int count)
 
 }  // namespace
 
-int PadFrame(const uint8_t* luma, const uint8_t* chroma, Point<int> size, uint8_t* padded, int paddedHeight)
+int PreparePaddedInput(const PaddedInput& input, int part)
 {
-    return PadPlane(luma, size, padded, paddedHeight) +
-           PadPlane(chroma, {size.x, size.y / 2}, padded + size.x * paddedHeight, paddedHeight / 2);
+    const Point<int> size = input.size;
+    if (part == 0) return PadPlane(input.luma, size, input.padded, input.paddedHeight);
+    if (part == 1) {
+        return PadPlane(input.chroma, {size.x, size.y / 2}, input.padded + size.x * input.paddedHeight,
+                        input.paddedHeight / 2);
+    }
+    const CostTimer timer("ResizeUchar_NN_impl_");
+    ResizeNearest(TightView<const uint8_t>(input.luma, size), input.small);
+    return 0;
 }
 
 void ResizeNearest(const Matrix<const uint8_t>& src, const Matrix<uint8_t>& dst)

@@ -5,9 +5,20 @@
 
 #include "frcAlgorithm/common/memory/frame.h"
 
-// Copies NV12 of `size` into `padded`, tight NV12 of `paddedHeight` lines, repeating each plane's last row.
-// Returns the result of the bounded copies.
-int PadFrame(const uint8_t* luma, const uint8_t* chroma, Point<int> size, uint8_t* padded, int paddedHeight);
+// A host's frame of `size` as the engine takes it when it must be padded: copied into `padded`, tight NV12 of
+// `paddedHeight` lines that repeats each plane's last row, and its luma shrunk into `small` for the histograms.
+struct PaddedInput {
+    const uint8_t* luma;
+    const uint8_t* chroma;
+    Point<int> size;
+    uint8_t* padded;
+    int paddedHeight;
+    Matrix<uint8_t> small;
+};
+
+// Part 0 pads the luma, part 1 the chroma, part 2 shrinks the luma; they may go side by side. Returns the result of
+// the bounded copies.
+int PreparePaddedInput(const PaddedInput& input, int part);
 
 // Takes the nearest sample. The source is at least 16 wide and at most twice as wide as the destination, which is 8
 // to 1280 wide.

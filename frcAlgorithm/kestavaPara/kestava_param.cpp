@@ -42,19 +42,41 @@ int ForEachOutputRow(const KestavaParam& context, const AlgoProcessParam& param,
     return result;
 }
 
+struct Delivery {
+    const KestavaParam* context;
+    const AlgoProcessParam* param;
+};
+
+int DeliverFrame(const Delivery& delivery, int k)
+{
+    return ForEachOutputRow(*delivery.context, *delivery.param, k, CopyElements<uint8_t>);
+}
+
 }  // namespace
 
-int CDeliverFrame::Process()
+int CHostStep::Process()
 {
-    const FrameDeliveryParams& p = mParams;
-    if (ForEachOutputRow(*p.context, *p.param, p.frame, CopyElements<uint8_t>) != 0) return FRC_ERR_MEMORY;
+    if (mParams.step(mParams.job, mParams.part) != 0) return FRC_ERR_MEMORY;
     return CAlgoBaseImpl::Process();
 }
 
-int CDeliveryDag::CreateDag()
+int CHostSteps::CreateDag()
 {
-    for (CDeliverFrame& frame : frames) AddStartAlgo(&frame);
+    for (CHostStep& part : mParts) AddStartAlgo(&part);
     return FRC_OK;
+}
+
+int CHostSteps::Run(HostStepParams::Step step, const void* job)
+{
+    for (int part = 0; part < PARTS; ++part) mParts[part].SetParameter({step, job, part});
+    if (!CRunningQueue::IsForkedChild()) {
+        SubmitDag();
+        return WaitFinish() == FRC_OK ? FRC_OK : FRC_ERR_MEMORY;
+    }
+    // A forked child has no workers.
+    int result = FRC_OK;
+    for (CHostStep& part : mParts) result = result != FRC_OK ? result : part.Process();
+    return result;
 }
 
 int KestavaParam::CreateInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator)
@@ -71,7 +93,7 @@ int KestavaParam::CreateInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator
         complete &= buffer.data != nullptr;
     }
     if (!complete) return FRC_FAIL(FRC_ERR_GENERAL, "%s,%d CreateInnerBuffer is failed!\n", __func__, __LINE__);
-    return delivery.CreateDag();
+    return steps.CreateDag();
 }
 
 void KestavaParam::ReleaseInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator)
@@ -90,14 +112,8 @@ int KestavaParam::CopyInnerBufferToOut(const AlgoProcessParam* param)
         result += ForEachOutputRow(*this, *param, k, [](uint8_t* to, const uint8_t* from, size_t bytes) {
             return static_cast<int>(IsRefused(to, from, bytes));
         });
-        delivery.frames[k].SetParameter({this, param, k});
     }
-    if (result == 0 && CRunningQueue::IsForkedChild()) {
-        // A forked child has no workers.
-        for (CDeliverFrame& frame : delivery.frames) result += frame.Process();
-    } else if (result == 0) {
-        delivery.SubmitDag();
-        result = delivery.WaitFinish();
-    }
+    static_assert(CHostSteps::PARTS == INTERPOLATED_FRAMES);
+    if (result == 0) result = steps.Run<Delivery, DeliverFrame>({this, param});
     return result == 0 ? FRC_OK : FRC_FAIL(FRC_ERR_MEMORY, "%s %d memcpy is error!\n", __func__, __LINE__);
 }

@@ -8,35 +8,48 @@
 #include "frcAlgorithm/engineering/cell_grid.h"
 #include "vorlane.h"
 
-struct KestavaParam;
+// A part of the calling thread's own work, which a worker does for it.
+struct HostStepParams {
+    using Step = int (*)(const void* job, int part);  // 0, or the failure
 
-struct FrameDeliveryParams {
-    bool IsValid() const { return AllSet(context, param); }
+    bool IsValid() const { return AllSet(step, job); }
 
-    const KestavaParam* context;
-    const AlgoProcessParam* param;
-    int frame;
+    Step step;
+    const void* job;
+    int part;
 };
 
-// Copies one new frame to the host's buffer.
-class CDeliverFrame : public CParameterNode<FrameDeliveryParams> {
+class CHostStep : public CParameterNode<HostStepParams> {
 public:
-    CDeliverFrame() : CParameterNode("CDeliverFrame") {}
+    CHostStep() : CParameterNode("CHostStep") {}
     int Process() override;
 };
 
-// The three copies side by side on the workers, once the engine has finished with them.
-class CDeliveryDag : public CDagImpl {
+// The calling thread's work before and after a run of the engine, in three parts side by side on the workers, which
+// are idle then.
+class CHostSteps : public CDagImpl {
 public:
+    static constexpr int PARTS = 3;
+
     int CreateDag() override;
 
-    CDeliverFrame frames[INTERPOLATED_FRAMES];
+    // Does step(job, part) for every part and waits for them: 0, or FRC_ERR_MEMORY if one fails.
+    template <class Job, int (*STEP)(const Job&, int)>
+    int Run(const Job& job)
+    {
+        return Run([](const void* of, int part) { return STEP(*static_cast<const Job*>(of), part); }, &job);
+    }
+
+private:
+    int Run(HostStepParams::Step step, const void* job);
+
+    CHostStep mParts[PARTS];
 };
 
 // The stream context behind the host's handle. Its buffers come straight from the host's table.
 struct KestavaParam {
     // Needs the sizes set. FRC_ERR_GENERAL on failure; what was obtained is then left for ReleaseInnerBuffer.
-    // Also wires the copies to the host.
+    // Also wires the steps.
     int CreateInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator);
     void ReleaseInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator);
 
@@ -57,5 +70,5 @@ struct KestavaParam {
     int32_t bufferSize = Area(downScaleSize);
     int32_t width = 0;
     int32_t height = 0;
-    CDeliveryDag delivery;
+    CHostSteps steps;
 };
