@@ -1,6 +1,6 @@
 #include "frcAlgorithm/motion/blockME/random_vector.h"
 
-#include <array>
+#include <cmath>
 
 RandomGenerator::RandomGenerator()
 {
@@ -11,9 +11,9 @@ RandomGenerator::RandomGenerator()
     for (int i = 0; i < WARM_UP_DRAWS; ++i) Next();
 }
 
-const MotionVector* RandomGenerator::Directions()
+const RandomGenerator::StepTable& RandomGenerator::Steps()
 {
-    static const auto table = [] {
+    static const StepTable table = [] {
         const auto sine = [](int degrees) { return static_cast<short>(UNIT_LENGTH * std::sin(degrees * M_PI / 180)); };
         std::array<MotionVector, 360> directions;
         for (int degrees = 0; degrees < 90; ++degrees) directions[degrees] = {sine(90 - degrees), sine(degrees)};
@@ -21,7 +21,15 @@ const MotionVector* RandomGenerator::Directions()
             const MotionVector quarterTurnBack = directions[degrees - 90];
             directions[degrees] = MotionVector::Of<int>(-quarterTurnBack.y, quarterTurnBack.x);
         }
-        return directions;
+        StepTable steps;
+        for (int row = 0; row < 2 * MAX_RADIUS; ++row) {
+            const int length = (row + 1 - MAX_RADIUS) * SUBPIXELS;
+            for (int degrees = 0; degrees < 360; ++degrees) {
+                const Point<int> step = -(Widened(directions[degrees]) * length / UNIT_LENGTH);
+                steps[row][degrees] = MotionVector::Of(step.x, step.y);
+            }
+        }
+        return steps;
     }();
-    return table.data();
+    return table;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "frcAlgorithm/motion/motion_vector.h"
@@ -20,16 +21,18 @@ public:
         return static_cast<int>(word >> 1);
     }
 
-    // A step in any direction, of a whole number of pixels up to `radius`. Draws two numbers.
+    // A step in any direction, of a whole number of pixels up to `radius`, which is 1 to MAX_RADIUS. Draws two
+    // numbers.
     MotionVector RandomVector(int radius)
     {
         const auto lengthDraw = static_cast<int16_t>(Next() + 1u);
         const auto angleDraw = static_cast<int16_t>(Next() + 1u);
-        const int length = ((lengthDraw * 2 * radius + 65536) >> 12) & -SUBPIXELS;
-        const Point<int> direction = Widened(mDirections[(((angleDraw * 720) >> 16) + 360) % 360]);
-        const Point<int> step = -(direction * length / UNIT_LENGTH);
-        return MotionVector::Of(step.x, step.y);
+        const int length = (lengthDraw * 2 * radius + 65536) >> 16;  // 1 - radius to radius
+        const int degrees = ((angleDraw * 720) >> 16) + 360;         // 0 to 719
+        return (*mSteps)[length + MAX_RADIUS - 1][degrees < 360 ? degrees : degrees - 360];
     }
+
+    static constexpr int MAX_RADIUS = 4;
 
 private:
     static constexpr uint32_t LONG_LAG = 31;
@@ -37,10 +40,12 @@ private:
     static constexpr uint32_t RING = 32;
     static constexpr int UNIT_LENGTH = 16384;
 
-    // Cosine and sine of each whole degree.
-    static const MotionVector* Directions();
+    // By length in whole pixels from 1 - MAX_RADIUS, then by whole degree: the step of that length, in 1/16 pixel,
+    // against that degree's cosine and sine.
+    using StepTable = std::array<std::array<MotionVector, 360>, 2 * MAX_RADIUS>;
+    static const StepTable& Steps();
 
-    const MotionVector* mDirections = Directions();
+    const StepTable* mSteps = &Steps();
     uint32_t mWords[RING] = {};
     uint32_t mCount = 0;
 };
