@@ -136,6 +136,17 @@ TEST(Matching, TheCostIsTheScaledMeanDifferenceOverEighteenPixels)
     }
 }
 
+TEST(Matching, ASumCostsLessExactlyBelowTheLeastSumOfThatCost)
+{
+    for (int cost = 0; cost <= FRC_FIXED_QUALITY_WORST; ++cost) {
+        const uint32_t least = LeastSadCosting(cost);
+        ASSERT_GE(SadCost(least), cost);
+        if (least > 0) {
+            ASSERT_LT(SadCost(least - 1), cost);
+        }
+    }
+}
+
 TEST(Matching, VectorsAreRoundedAndKeptInsideTheImage)
 {
     const auto clamped = [](Size pos, MotionVector v) {

@@ -206,15 +206,18 @@ MeCandidate SearchPass::ChooseCandidate(MeCandidateList& list, const BlockMatche
     return isFull ? best : SelectBestCandidate(best, {nullCost, zeroWeight, nullVector});
 }
 
+// A step is taken if it costs less, which its sum of differences tells as soon as it is known.
 void SearchPass::RandomWalkRefine(MeCandidate& best, const ClampRectangle& rectangle, const BlockMatcher& matcher)
 {
+    uint32_t cheaperSad = LeastSadCosting(best.cost);
     for (int misses = 0; misses < WALK_PATIENCE;) {
         const VectorQuad clamped = RoundClampVector(rectangle, SplatQuad(Perturbed(best.vector)));
         const MotionVector step{clamped[0], clamped[1]};
-        const uint16_t cost = matcher.BlockMatchCost(step);
-        if (cost < best.cost) {
+        const uint32_t sad = matcher.BlockMatchSad(step);
+        if (sad < cheaperSad) {
             best.vector = step;
-            best.cost = cost;
+            best.cost = SadCost(sad);
+            cheaperSad = LeastSadCosting(best.cost);
             misses = 0;
         } else {
             ++misses;

@@ -8,6 +8,19 @@
 // The side of what is compared for a block: the block and the two pixels to its right and below.
 constexpr int MATCH_WINDOW = 18;
 
+// The mean of a window's absolute differences, from their sum, scaled so that 255 gives the worst quality.
+inline uint16_t SadCost(uint32_t sad)
+{
+    return std::min<uint32_t>(sad * 256 / (MATCH_WINDOW * MATCH_WINDOW) * 256 / 255, FRC_FIXED_QUALITY_WORST);
+}
+
+// The least sum that costs `cost` or more: a window costs less than `cost` exactly where its sum is smaller.
+inline uint32_t LeastSadCosting(uint16_t cost)
+{
+    const uint32_t mean = (255 * cost + 255) / 256;
+    return (MATCH_WINDOW * MATCH_WINDOW * mean + 255) / 256;
+}
+
 struct MeCandidate {
     uint16_t cost;
     uint16_t weight;
@@ -100,13 +113,13 @@ public:
         : mBlock(&first.At(pos), first.pitch), mUnmoved(&second.At(pos)), mPitch(second.pitch)
     {}
 
-    // The mean difference over the window along `v`, a whole number of pixels, scaled so that 255 gives the worst
-    // quality.
-    uint16_t BlockMatchCost(MotionVector v) const
+    // The summed difference over the window along `v`, a whole number of pixels.
+    uint32_t BlockMatchSad(MotionVector v) const
     {
-        const uint32_t sad = mBlock.Sad(mUnmoved + (v.y >> SUBPIXEL_BITS) * mPitch + (v.x >> SUBPIXEL_BITS), mPitch);
-        return std::min<uint32_t>(sad * 256 / (MATCH_WINDOW * MATCH_WINDOW) * 256 / 255, FRC_FIXED_QUALITY_WORST);
+        return mBlock.Sad(mUnmoved + (v.y >> SUBPIXEL_BITS) * mPitch + (v.x >> SUBPIXEL_BITS), mPitch);
     }
+
+    uint16_t BlockMatchCost(MotionVector v) const { return SadCost(BlockMatchSad(v)); }
 
 private:
     Block18x18 mBlock;
