@@ -18,17 +18,6 @@ int FindSmoothedPeak(const int32_t* histogram, int ifEmpty)
     return peak;
 }
 
-void VectorDistribution::AddVector(int vx, int vy, bool keepSign, int x, int y, bool mirror)
-{
-    Point<int> region = RegionOf(x, y);
-    if (region.x > 1 || region.y > 1 || std::abs(vx) > ZERO_BIN || std::abs(vy) > ZERO_BIN) return;
-    if (!mirror) region = point(1) - region;
-
-    const auto bin = [keepSign](int v) { return std::min(ZERO_BIN + (keepSign ? v : -v), VECTOR_BINS - 1); };
-    ++xHistograms[region.x][region.y][bin(vx)];
-    ++yHistograms[region.x][region.y][bin(vy)];
-}
-
 void VectorDistribution::Analyse(int width, int height)
 {
     regionSize = {(width + 1) / 2, (height + 1) / 2};

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "frcAlgorithm/motion/motion_vector.h"
 
@@ -17,8 +19,18 @@ class VectorDistribution {
 public:
     void Reset() { *this = {}; }
 
-    // Without `keepSign` the vector is negated; without `mirror` it counts for the opposite quarter.
-    void AddVector(int vx, int vy, bool keepSign, int x, int y, bool mirror);
+    // Without `keepSign` the vector is negated; without `mirror` it counts for the opposite quarter. Inline, as the
+    // estimator adds each block's vector.
+    void AddVector(int vx, int vy, bool keepSign, int x, int y, bool mirror)
+    {
+        Point<int> region = RegionOf(x, y);
+        if (region.x > 1 || region.y > 1 || std::abs(vx) > ZERO_BIN || std::abs(vy) > ZERO_BIN) return;
+        if (!mirror) region = point(1) - region;
+
+        const auto bin = [keepSign](int v) { return std::min(ZERO_BIN + (keepSign ? v : -v), VECTOR_BINS - 1); };
+        ++xHistograms[region.x][region.y][bin(vx)];
+        ++yHistograms[region.x][region.y][bin(vy)];
+    }
 
     MotionVector GetDominantVector(int x, int y) const
     {
