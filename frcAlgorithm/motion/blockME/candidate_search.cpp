@@ -170,6 +170,7 @@ void SearchPass::AddCoarseCandidates(MeCandidateList& list, Point<int> block) co
 
 void SearchPass::AddSpatialCandidates(MeCandidateList& list, Point<int> block) const
 {
+#pragma GCC unroll 3
     for (const Point<int> step : {Point<int>{-1, -1}, {0, -1}, {-1, 0}}) {
         const Point<int> neighbour = block + step;
         if (neighbour.x < 0 || neighbour.y < 0) continue;
