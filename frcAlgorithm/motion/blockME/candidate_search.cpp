@@ -197,14 +197,14 @@ MeCandidate SearchPass::ChooseCandidate(MeCandidateList& list, const BlockMatche
     const uint16_t zeroWeight = mParams.zeroWeight;
     if (nulls) list.weights[__builtin_ctz(nulls)] = std::max(list.weights[__builtin_ctz(nulls)], zeroWeight);
 
-    MeCandidate best{FRC_FIXED_QUALITY_WORST, 0, list.vectors[0]};
+    RankedCandidate best{{FRC_FIXED_QUALITY_WORST, 0, list.vectors[0]}, 0};
     for (unsigned left = distinct; left != 0; left &= left - 1) {
         const int i = __builtin_ctz(left);
         const uint16_t cost = nulls >> i & 1 ? nullCost : matcher.BlockMatchCost(list.vectors[i]);
-        best = SelectBestCandidate(best, {cost, list.weights[i], list.vectors[i]});
+        best.Offer({cost, list.weights[i], list.vectors[i]});
     }
-    const bool isFull = distinct == (1u << MeCandidateList::CAPACITY) - 1;
-    return isFull ? best : SelectBestCandidate(best, {nullCost, zeroWeight, nullVector});
+    if (distinct != (1u << MeCandidateList::CAPACITY) - 1) best.Offer({nullCost, zeroWeight, nullVector});
+    return best.candidate;
 }
 
 // A step is taken if it costs less, which its sum of differences tells as soon as it is known.

@@ -76,17 +76,36 @@ struct MeCandidateList {
     uint16_t weights[CAPACITY] = {};
 };
 
-// The one with the larger (65535 - cost) x weight, and `earlier` on a tie. Where that is 0 for both, the weight
-// alone decides.
+// What candidates are chosen by: (65535 - cost) x weight, where that is above 0; else the weight alone, which
+// ranks below any such product.
+inline uint64_t CandidateRank(MeCandidate candidate)
+{
+    const uint64_t score = uint64_t{candidate.weight} * (FRC_FIXED_QUALITY_WORST - candidate.cost);
+    return std::max<uint64_t>(score << 16, candidate.weight);
+}
+
+// The best candidate so far with its rank, so that each candidate is ranked once.
+struct RankedCandidate {
+    // The later one is taken only if it ranks higher.
+    void Offer(MeCandidate later)
+    {
+        const uint64_t laterRank = CandidateRank(later);
+        const uint64_t takesLater = -uint64_t{laterRank > rank};  // no branch could be predicted
+        candidate = simd::As<MeCandidate>((simd::As<uint64_t>(later) & takesLater) |
+                                          (simd::As<uint64_t>(candidate) & ~takesLater));
+        rank = (laterRank & takesLater) | (rank & ~takesLater);
+    }
+
+    MeCandidate candidate;
+    uint64_t rank;
+};
+
+// The one with the larger rank, and `earlier` on a tie.
 inline MeCandidate SelectBestCandidate(MeCandidate earlier, MeCandidate later)
 {
-    const auto rank = [](MeCandidate candidate) {
-        const uint64_t score = uint64_t{candidate.weight} * (FRC_FIXED_QUALITY_WORST - candidate.cost);
-        return std::max<uint64_t>(score << 16, candidate.weight);
-    };
-    const uint64_t takesLater = -uint64_t{rank(later) > rank(earlier)};  // no branch could be predicted
-    return simd::As<MeCandidate>((simd::As<uint64_t>(later) & takesLater) |
-                                 (simd::As<uint64_t>(earlier) & ~takesLater));
+    RankedCandidate best{earlier, CandidateRank(earlier)};
+    best.Offer(later);
+    return best.candidate;
 }
 
 // The whole-pixel vectors that the block at one position may take: within the range, and keeping it inside the image.
