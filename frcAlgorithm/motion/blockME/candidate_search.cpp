@@ -67,6 +67,7 @@ private:
     Matrix<MotionVector> mCoarse;
     Matrix<MotionVector> mTemporal;
     Matrix<uint16_t> mCoherence;
+    Matrix<uint16_t> mForwardNullCosts;  // of the same windows, if the backward pass shares the forward pass's copies
 };
 
 SearchPass::SearchPass(Direction direction, Reach reach, const MeSearchParams& params, CPyramidLevelData& level,
@@ -93,13 +94,15 @@ SearchPass::SearchPass(Direction direction, Reach reach, const MeSearchParams& p
 }
 
 // The backward pass takes over the forward pass's copies, unless a partial last column of blocks makes windows run
-// past the second image's border, and so makes its exact width matter.
+// past the second image's border, and so makes its exact width matter. With the copies it takes over the costs of no
+// motion, as a sum of differences does not depend on which image is the first.
 void SearchPass::PadImages(const MeSearchBuffers& buffers)
 {
     BlockMatch& images = mBackward ? mLevel.matchBck : mLevel.matchFwd;
     if (mBackward && mLevel.levelFrameSize.x % BLOCK_SIDE == 0) {
         images.paddedFirst = mLevel.matchFwd.paddedSecond;
         images.paddedSecond = mLevel.matchFwd.paddedFirst;
+        mForwardNullCosts = mLevel.currentFwd.second.qualities;
     } else {
         const Point<int> border = MeSearchBuffers::SECOND_BORDER;
         images.paddedFirst = PadImageReplicate(images.imageFirst, buffers.padFirst, MATCH_WINDOW, MATCH_WINDOW);
@@ -128,7 +131,7 @@ void SearchPass::SearchBlock(Point<int> block, MotionVector firstPick, MotionVec
 {
     const Point<int> pos = block * BLOCK_SIDE;
     const BlockMatcher matcher(mFirst, mSecond, pos);
-    const uint16_t nullCost = matcher.BlockMatchCost(nullVector);
+    const uint16_t nullCost = mForwardNullCosts.data ? mForwardNullCosts.At(block) : matcher.BlockMatchCost(nullVector);
 
     MeCandidateList list;
     if (mLevel.coarser) AddCoarseCandidates(list, block);
