@@ -210,21 +210,28 @@ MeCandidate SearchPass::ChooseCandidate(MeCandidateList& list, const BlockMatche
     return best.candidate;
 }
 
-// A step is taken if it costs less, which its sum of differences tells as soon as it is known.
+// A step is taken if it costs less, which its sum of differences tells as soon as it is known. However the costs
+// turn out, as many more steps follow as misses are still missing: their random parts are drawn ahead, in order, so
+// that the costs need not wait for the generator.
 void SearchPass::RandomWalkRefine(MeCandidate& best, const ClampRectangle& rectangle, const BlockMatcher& matcher)
 {
     uint32_t cheaperSad = LeastSadCosting(best.cost);
+    MotionVector moves[WALK_PATIENCE];
     for (int misses = 0; misses < WALK_PATIENCE;) {
-        const VectorQuad clamped = RoundClampVector(rectangle, SplatQuad(Perturbed(best.vector)));
-        const MotionVector step{clamped[0], clamped[1]};
-        const uint32_t sad = matcher.BlockMatchSad(step);
-        if (sad < cheaperSad) {
-            best.vector = step;
-            best.cost = SadCost(sad);
-            cheaperSad = LeastSadCosting(best.cost);
-            misses = 0;
-        } else {
-            ++misses;
+        const int ahead = WALK_PATIENCE - misses;
+        for (int i = 0; i < ahead; ++i) moves[i] = mLevel.random.RandomVector(mRadius);
+        for (int i = 0; i < ahead; ++i) {
+            const VectorQuad clamped = RoundClampVector(rectangle, SplatQuad(best.vector + moves[i]));
+            const MotionVector step{clamped[0], clamped[1]};
+            const uint32_t sad = matcher.BlockMatchSad(step);
+            if (sad < cheaperSad) {
+                best.vector = step;
+                best.cost = SadCost(sad);
+                cheaperSad = LeastSadCosting(best.cost);
+                misses = 0;
+            } else {
+                ++misses;
+            }
         }
     }
 }
