@@ -18,7 +18,7 @@ void MatchHistogram(const HistCorrectParams& p, size_t count)
     AccumulateHistogram(p.prevHistogram, previous);
     AccumulateHistogram(p.currHistogram, current);
     BuildLevelMap(previous, current, map);
-    ApplyLevelMap(map, p.srcFrame->Y.data, count, p.estLuma->data);
+    ApplyLevelMap(map, p.srcFrame->Y.data, count, p.estLuma->data, (*p.estPyramid)[0].data);
 }
 
 }  // namespace
@@ -67,13 +67,14 @@ int CHistCorrectDownSample::Process()
         const CostTimer timer("HISTCORRECTDDOWNSAMPLE_");
         const HistCorrectParams& p = mParams;
         const size_t count = Area(*p.planeSize);
+        // The estimator's copy is the pyramid's lowest level.
         int result = 0;
         if (*p.indoorFlag) {
             MatchHistogram(p, count);
         } else {
-            result = CopyElements(p.estLuma->data, p.srcFrame->Y.data, count);
+            result = CopyElements(p.estLuma->data, p.srcFrame->Y.data, count) +
+                     CopyElements((*p.estPyramid)[0].data, p.srcFrame->Y.data, count);
         }
-        result += CopyElements((*p.estPyramid)[0].data, p.estLuma->data, count);
         if (result != 0) return FRC_FAIL(FRC_ERR_GENERAL, "memcpy is error!\n");
         Downsample{p.downsampler, p.estPyramid, p.lineA, p.lineB}.Run();
     }

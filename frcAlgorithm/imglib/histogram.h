@@ -22,3 +22,11 @@ void ApplyLevelMap(const int32_t* map, const T* samples, size_t count, T* __rest
 #pragma GCC unroll 8
     for (size_t i = 0; i < count; ++i) out[i] = static_cast<T>(map[samples[i]]);
 }
+
+// Into two places at once.
+template <class T>
+void ApplyLevelMap(const int32_t* map, const T* samples, size_t count, T* __restrict out, T* __restrict copy)
+{
+#pragma GCC unroll 8
+    for (size_t i = 0; i < count; ++i) out[i] = copy[i] = static_cast<T>(map[samples[i]]);
+}
