@@ -59,14 +59,14 @@ struct Landing {
         fits = Bits(As<I32x4>((targets < 0) | (targets > last)) == 0);
     }
 
-    // The fitting lanes whose vector is that of the same lane of the row above, which `above` holds, and lands one
-    // cell lower. The upper half of their 2x2 cells is the lower half of the one above's: the same pixels, so the
-    // same SADs, offered by an earlier cell.
-    unsigned Repeats(const Landing& above) const
+    // The fitting lanes whose vector is that of the same lane of `earlier`, the quad one cell above or to the left,
+    // and lands one cell further by `step`. The half of their 2x2 cells that faces it is the other half of the
+    // earlier cell's: the same pixels, so the same SADs, offered by an earlier cell.
+    unsigned Repeats(const Landing& earlier, MotionVector step) const
     {
-        const I32x4 same = (As<I32x4>(vectors) == As<I32x4>(above.vectors)) &
-                           (As<I32x4>(targets) == As<I32x4>(above.targets + SplatQuad(MotionVector::Of(0, 1))));
-        return Bits(same) & fits & above.fits;
+        const I32x4 same = (As<I32x4>(vectors) == As<I32x4>(earlier.vectors)) &
+                           (As<I32x4>(targets) == As<I32x4>(earlier.targets + SplatQuad(step)));
+        return Bits(same) & fits & earlier.fits;
     }
 
     VectorQuad vectors;
@@ -74,8 +74,32 @@ struct Landing {
     unsigned fits;
 };
 
+constexpr unsigned ALL_LANES = (1 << QUAD) - 1;
+
+// For four cells that each repeat both the cell above and the cell to the left: only the lower right quarter of each
+// is new, and the four lie side by side, so two loads a row measure them all.
+void OfferLowerRights(const ProjectionSide& side, const Landing& landing, Point<int> cell, int index)
+{
+    const Point<int> cells = side.outVectors.Size();
+    const ptrdiff_t pitch = side.A[0].pitch;
+    const EndPixels ends(landing.targets, landing.vectors, side.phase);
+    const ptrdiff_t quarter = CELL_SIDE * pitch + CELL_SIDE;
+    const uint8_t* const a = side.A[0].data + OffsetsIn(pitch, ends.inA)[0] + quarter;
+    const uint8_t* const b = side.B[0].data + OffsetsIn(pitch, ends.inB)[0] + quarter;
+    for (const uint8_t* block : {a, b}) {
+        PrefetchRows<QUAD * CELL_SIDE, CELL_SIDE>(block, pitch, CELL_SIDE, cell.x / QUAD);
+    }
+    const SadSum front = Sad16Wide<CELL_SIDE>(a, b, pitch, pitch);
+    const SadSum back = Sad16Wide<CELL_SIDE>(a + 2 * CELL_SIDE, b + 2 * CELL_SIDE, pitch, pitch);
+    const U32x4 offers =
+        As<U32x4>(SadSum::Halves(front, back)) << INDEX_BITS | (Splat<U32x4>(index) + U32x4{0, 1, 2, 3});
+    uint32_t* const to = side.offers + OffsetsIn(cells.x, landing.targets)[0] + cells.x + 1;
+    Store(to, Min(Load<U32x4>(to), offers));
+}
+
 // Offers the vectors of four cells to the 2x2 cells where each lands. Of equal offers the first wins, so a cell that
-// repeats the one above measures and offers only its lower half. Nothing else here branches on the picture.
+// repeats the one above measures and offers only its lower half, and four that also repeat the cell to their left
+// only their lower right quarters. Nothing else here branches on the picture.
 void MakeOffers(const ProjectionSide& side, Point<int> cell, int index)
 {
     const Point<int> cells = side.outVectors.Size();
@@ -83,7 +107,14 @@ void MakeOffers(const ProjectionSide& side, Point<int> cell, int index)
     const Landing landing(side, cell, LoadQuad(side.srcVectors + index));
     unsigned lowerOnly = 0;
     if (cell.y > 0 && landing.fits != 0) {
-        lowerOnly = landing.Repeats({side, cell - Point<int>{0, 1}, LoadQuad(side.srcVectors + index - cells.x)});
+        lowerOnly = landing.Repeats({side, cell - Point<int>{0, 1}, LoadQuad(side.srcVectors + index - cells.x)},
+                                    MotionVector::Of(0, 1));
+    }
+    if (lowerOnly == ALL_LANES && cell.x > 0 &&
+        landing.Repeats({side, cell - Point<int>{1, 0}, LoadQuad(side.srcVectors + index - 1)},
+                        MotionVector::Of(1, 0)) == ALL_LANES) {
+        OfferLowerRights(side, landing, cell, index);
+        return;
     }
     const EndPixels ends(landing.targets, landing.vectors, side.phase);
     const I32x4 inA = OffsetsIn(pitch, ends.inA);
