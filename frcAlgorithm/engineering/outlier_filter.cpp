@@ -39,9 +39,29 @@ VectorQuad MeanVector(const VectorQuad (&window)[COUNT])
     return Narrow(front / COUNT, back / COUNT);
 }
 
+// A distance is at most 123/128 of the sum of its components' differences, plus 1/2 for the rounding. Where these
+// sums over a window stay within KEPT_SPREAD, its distances average 32 or less.
+constexpr int KEPT_SPREAD = 845;
+
+// Whether all four cells certainly keep their vector: a few steps a neighbour where the distances take a dozen. The
+// differences are capped so that no sum reaches 2^15.
+bool SurelyKept(const MotionVector* cell, ptrdiff_t pitch, VectorQuad own)
+{
+    U16x8 spread{};
+    for (int j = 0; j < SIDE; ++j) {
+        for (int i = 0; i < SIDE; ++i) {
+            const VectorQuad vectors = LoadQuad(cell + (j - RADIUS) * pitch + i - RADIUS);
+            spread += Min(As<U16x8>(Abs(vectors - own)), Splat<U16x8>(KEPT_SPREAD + 1));
+        }
+    }
+    const I32x4 pairs = As<I32x4>(spread);
+    return !Any((pairs & 0xFFFF) + (pairs >> 16) > KEPT_SPREAD);
+}
+
 VectorQuad FilterQuad(const MotionVector* cell, ptrdiff_t pitch)
 {
     const VectorQuad own = LoadQuad(cell);
+    if (SurelyKept(cell, pitch, own)) return own;
     VectorQuad window[COUNT];
     I32x4 distances[COUNT];
     I32x4 sum{};
