@@ -132,6 +132,16 @@ inline I16x8 ZipHigh(I16x8 a, I16x8 b)
     return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
 }
 
+inline I32x4 ZipLow(I32x4 a, I32x4 b)
+{
+    return __builtin_shufflevector(a, b, 0, 4, 1, 5);
+}
+
+inline I32x4 ZipHigh(I32x4 a, I32x4 b)
+{
+    return __builtin_shufflevector(a, b, 2, 6, 3, 7);
+}
+
 // The upper half of a, then the lower half of b.
 inline U64x2 Straddle(U64x2 a, U64x2 b)
 {

@@ -160,6 +160,28 @@ void FillFromOtherSide(const ProjectionSide& side, const ProjectionSide& other)
     });
 }
 
+// For four cells whose blocks lie side by side in both planes of both frames: a load a row, and the rows of two zipped
+// so that each half of a register holds one block's.
+I32x4 SideBySideChromaSads(const ProjectionSide& side, int inA, int inB)
+{
+    const int pitch = side.A[1].pitch;
+    SadSum front;
+    SadSum back;
+    for (const int plane : {1, 2}) {
+        const uint8_t* a = side.A[plane].data + inA;
+        const uint8_t* b = side.B[plane].data + inB;
+        for (int y = 0; y < CHROMA_CELL_SIDE; y += 2, a += 2 * pitch, b += 2 * pitch) {
+            const I32x4 upperA = Load<I32x4>(a);
+            const I32x4 lowerA = Load<I32x4>(a + pitch);
+            const I32x4 upperB = Load<I32x4>(b);
+            const I32x4 lowerB = Load<I32x4>(b + pitch);
+            front.Add(As<U8x16>(ZipLow(upperA, lowerA)), As<U8x16>(ZipLow(upperB, lowerB)));
+            back.Add(As<U8x16>(ZipHigh(upperA, lowerA)), As<U8x16>(ZipHigh(upperB, lowerB)));
+        }
+    }
+    return SadSum::Halves(front, back);
+}
+
 I32x4 ChromaSads(const ProjectionSide& side, const EndPixels& ends, int step)
 {
     const int pitch = side.A[1].pitch;
@@ -169,6 +191,10 @@ I32x4 ChromaSads(const ProjectionSide& side, const EndPixels& ends, int step)
         for (const uint8_t* block : {side.A[plane].data + inA[0], side.B[plane].data + inB[0]}) {
             PrefetchRows<QUAD * CHROMA_CELL_SIDE, CHROMA_CELL_SIDE>(block, pitch, CELL_SIDE, step);
         }
+    }
+    const I32x4 sideBySide = I32x4{0, 1, 2, 3} * CHROMA_CELL_SIDE;
+    if (!Any((inA != inA[0] + sideBySide) | (inB != inB[0] + sideBySide))) {
+        return SideBySideChromaSads(side, inA[0], inB[0]);
     }
     const auto sad = [&](int i) {
         return Sad4x4(side.A[1].data + inA[i], side.B[1].data + inB[i], pitch) +
