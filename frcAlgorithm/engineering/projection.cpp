@@ -59,14 +59,14 @@ struct Landing {
         fits = Bits(As<I32x4>((targets < 0) | (targets > last)) == 0);
     }
 
-    // The fitting lanes whose vector is that of the same lane of `earlier`, the quad one cell above or to the left,
-    // and lands one cell further by `step`. The half of their 2x2 cells that faces it is the other half of the
-    // earlier cell's: the same pixels, so the same SADs, offered by an earlier cell.
-    unsigned Repeats(const Landing& earlier, MotionVector step) const
+    // The fitting lanes whose vector is that of the same lane of `earlier`, the quad one cell above or to the left by
+    // `step`. Away from the first row or column of the grid such a cell lands one cell further than the earlier one,
+    // which fits too; the half of its 2x2 cells that faces it is the other half of the earlier cell's: the same pixels,
+    // so the same SADs, offered by an earlier cell.
+    unsigned Repeats(VectorQuad earlier, MotionVector step) const
     {
-        const I32x4 same = (As<I32x4>(vectors) == As<I32x4>(earlier.vectors)) &
-                           (As<I32x4>(targets) == As<I32x4>(earlier.targets + SplatQuad(step)));
-        return Bits(same) & fits & earlier.fits;
+        const I32x4 same = (As<I32x4>(vectors) == As<I32x4>(earlier)) & (As<I32x4>(targets >= SplatQuad(step)) == -1);
+        return Bits(same) & fits;
     }
 
     VectorQuad vectors;
@@ -107,12 +107,10 @@ void MakeOffers(const ProjectionSide& side, Point<int> cell, int index)
     const Landing landing(side, cell, LoadQuad(side.srcVectors + index));
     unsigned lowerOnly = 0;
     if (cell.y > 0 && landing.fits != 0) {
-        lowerOnly = landing.Repeats({side, cell - Point<int>{0, 1}, LoadQuad(side.srcVectors + index - cells.x)},
-                                    MotionVector::Of(0, 1));
+        lowerOnly = landing.Repeats(LoadQuad(side.srcVectors + index - cells.x), MotionVector::Of(0, 1));
     }
     if (lowerOnly == ALL_LANES && cell.x > 0 &&
-        landing.Repeats({side, cell - Point<int>{1, 0}, LoadQuad(side.srcVectors + index - 1)},
-                        MotionVector::Of(1, 0)) == ALL_LANES) {
+        landing.Repeats(LoadQuad(side.srcVectors + index - 1), MotionVector::Of(1, 0)) == ALL_LANES) {
         OfferLowerRights(side, landing, cell, index);
         return;
     }
