@@ -208,11 +208,14 @@ void GetBestVectorNeon(const ProjectionSide& side)
     const int count = Area(side.outVectors.Size());
     std::fill_n(side.offers, count, NO_OFFER);
     ForEachQuad(side.outVectors.Size(), [side](Point<int> cell, int index) { MakeOffers(side, cell, index); });
-    for (int i = 0; i < count; ++i) {
-        const uint32_t offer = side.offers[i];
-        side.sadMap.data[i] = offer == NO_OFFER ? UNREACHED : offer >> INDEX_BITS;
-        side.outVectors.data[i] = side.srcVectors[offer == NO_OFFER ? i : offer % (1 << INDEX_BITS)];
-    }
+    // Four cells at a time; all ones, where no offer came, saturates to UNREACHED.
+    ForEachGroup<QUAD>(count, [side](int i) {
+        const U32x4 offers = Load<U32x4>(side.offers + i);
+        const I32x4 none = As<I32x4>(offers == NO_OFFER);
+        StoreMapQuad(side.sadMap.data + i, As<I32x4>(offers >> INDEX_BITS) | none);
+        const I32x4 from = none ? i + I32x4{0, 1, 2, 3} : As<I32x4>(offers % (1 << INDEX_BITS));
+        for (int k = 0; k < QUAD; ++k) side.outVectors.data[i + k] = side.srcVectors[from[k]];
+    });
 }
 
 void ProcessSpacialRegionNeon(const ProjectionSide& fwd, const ProjectionSide& bck)
