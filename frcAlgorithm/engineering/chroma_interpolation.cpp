@@ -100,8 +100,9 @@ inline auto IsAdjacent(V left, V top, Point<int> planeSize)
 {
     // Each range as one comparison without sign.
     using Unsigned = std::conditional_t<std::is_same_v<V, int>, unsigned, U32x4>;
-    return (As<Unsigned>(left + SIDE) <= static_cast<unsigned>(planeSize.x - SIDE)) &
-           (As<Unsigned>(top + SIDE) < static_cast<unsigned>(planeSize.y + SIDE));
+    const auto across = As<Unsigned>(left + SIDE) <= static_cast<unsigned>(planeSize.x - SIDE);
+    const auto down = As<Unsigned>(top + SIDE) < static_cast<unsigned>(planeSize.y + SIDE);
+    return across & down;
 }
 
 // The blocks to the left and right of the map's `column`, moved by `v`.
