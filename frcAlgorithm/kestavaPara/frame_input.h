@@ -16,8 +16,8 @@ struct PaddedInput {
     Matrix<uint8_t> small;
 };
 
-// Part 0 pads the luma, part 1 the chroma, part 2 shrinks the luma; they may go side by side. Returns the result of
-// the bounded copies.
+// For `part` 0 pads the luma, for 1 the chroma, for 2 shrinks the luma; the three may go side by side. Returns the
+// result of the bounded copies.
 int PreparePaddedInput(const PaddedInput& input, int part);
 
 // Takes the nearest sample. The source is at least 16 wide and at most twice as wide as the destination, which is 8
