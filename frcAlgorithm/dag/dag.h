@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frcAlgorithm/dag/algo_base.h"
+#include "vorlane.h"
 
 // A graph of nodes that the worker pool runs. One graph runs at a time, driven from one thread.
 class CDAGInterface {
@@ -37,3 +38,26 @@ private:
     AlgoList mStartAlgos;
     CAlgoBaseImpl* mEndAlgo = nullptr;
 };
+
+// Runs nodes, and arrays of them, one after another on the calling thread. Stops at the first that fails, and
+// returns its code; a node's general failure becomes FRC_ERR_STATE, as in a graph run.
+inline int RunSerially(CAlgoBaseImpl& node)
+{
+    const int result = node.Process();
+    return result == FRC_ERR_GENERAL ? FRC_ERR_STATE : result;
+}
+
+template <class Node, size_t COUNT>
+int RunSerially(Node (&nodes)[COUNT])
+{
+    int result = FRC_OK;
+    for (size_t i = 0; i < COUNT && result == FRC_OK; ++i) result = RunSerially(nodes[i]);
+    return result;
+}
+
+template <class First, class Second, class... Rest>
+int RunSerially(First& first, Second& second, Rest&... rest)
+{
+    const int result = RunSerially(first);
+    return result != FRC_OK ? result : RunSerially(second, rest...);
+}

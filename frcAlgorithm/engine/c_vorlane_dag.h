@@ -95,26 +95,3 @@ private:
     void WireVectorChain(int direction);
     void WireFrameChain(int frame);
 };
-
-// Runs nodes, and arrays of them, one after another on the calling thread. Stops at the first that fails, and
-// returns its code; a node's general failure becomes FRC_ERR_STATE, as in a graph run.
-inline int RunSerially(CAlgoBaseImpl& node)
-{
-    const int result = node.Process();
-    return result == FRC_ERR_GENERAL ? FRC_ERR_STATE : result;
-}
-
-template <class Node, size_t COUNT>
-int RunSerially(Node (&nodes)[COUNT])
-{
-    int result = FRC_OK;
-    for (size_t i = 0; i < COUNT && result == FRC_OK; ++i) result = RunSerially(nodes[i]);
-    return result;
-}
-
-template <class First, class Second, class... Rest>
-int RunSerially(First& first, Second& second, Rest&... rest)
-{
-    const int result = RunSerially(first);
-    return result != FRC_OK ? result : RunSerially(second, rest...);
-}

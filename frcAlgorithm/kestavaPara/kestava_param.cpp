@@ -74,9 +74,7 @@ int CHostSteps::Run(HostStepParams::Step step, const void* job)
         return WaitFinish() == FRC_OK ? FRC_OK : FRC_ERR_MEMORY;
     }
     // A forked child has no workers.
-    int result = FRC_OK;
-    for (CHostStep& part : mParts) result = result != FRC_OK ? result : part.Process();
-    return result;
+    return RunSerially(mParts);
 }
 
 int KestavaParam::CreateInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator)
