@@ -11,6 +11,16 @@ class LumaLaunches {
 public:
     LumaLaunches(int frame, const LumaParams& params) : p(params), mKernels(pCtxVorlane->frames[frame]) {}
 
+    // Whether any entry of the fallback map, borders included, is above zero. Real footage seldom has one, and where
+    // there is none the merge reads no crossfade.
+    bool FallsBack() const
+    {
+        const auto* const weights = static_cast<const uint16_t*>(p.fallback->host);
+        uint16_t any = 0;
+        for (int entry = 0; entry < (p.cellsX + 2) * (p.cellsY + 2); ++entry) any |= weights[entry];
+        return any != 0;
+    }
+
     cl_int Candidates() const
     {
         const auto launch = [&](const NDKernel& kernel, auto share) {
@@ -63,7 +73,9 @@ int LaunchFrame(int frame, const LumaParams& params, Caller caller = {})
         {&LumaLaunches::Merge, ",fuzzyFinal", "", "Frame1_kernelFuzzyFinalFrame1"},
     };
     const LumaLaunches launches(frame, params);
+    const bool fallsBack = launches.FallsBack();
     for (const auto& step : steps) {
+        if (step.launch == &LumaLaunches::Crossfade && !fallsBack) continue;
         const Stopwatch watch;
         if (const cl_int status = (launches.*step.launch)()) {
             return FRC_FAIL_FOR(caller, FRC_ERR_GPU_COMMIT, "%s commit kernel fail%s! return %d%s", caller.function,

@@ -21,13 +21,13 @@ struct LumaParams {
     int width;
     int height;
     int cellsX;
-    int cellsY;  // not read
+    int cellsY;
     bool indoor;
     const uint8_t* copy;  // the run's fallback flag
 };
 
-// Each enqueues the three kernels of its frame and does not wait: FRC_OK, or FRC_ERR_GPU_COMMIT at the first that
-// fails.
+// Each enqueues the kernels of its frame and does not wait: FRC_OK, or FRC_ERR_GPU_COMMIT at the first that fails.
+// The crossfade is made only if some block of the frame is moved toward it.
 int CLumaInterpolationGPUCallerNewFrame1(const LumaParams& params);
 int CLumaInterpolationGPUCallerNewFrame2(const LumaParams& params);
 int CLumaInterpolationGPUCallerNewFrame3(const LumaParams& params);

@@ -65,6 +65,13 @@ FRESH_TEST(CacheSync, AFlushSynchronisesEachBufferBetweenItsWriterAndItsReader)
               "computeOutDoorSadSumAndNullSad, " + MAPS + frame + frame + frame + CROPS);
 }
 
+FRESH_TEST(CacheSync, AFrameWithNoBlockFallingBackMakesNoCrossfade)
+{
+    const Clip steady{SMALL, {2, -1}};
+    const std::string frame = "blendCellNewOut, fuzzyFinal, ";
+    EXPECT_EQ(Condensed(Trace(steady, {})), "computeOutDoorSadSumAndNullSad, " + MAPS + frame + frame + frame + CROPS);
+}
+
 FRESH_TEST(CacheSync, TheFallbackCopyIsSynchronisedAsTheCpusWrite)
 {
     const Clip strobe{SMALL, {}, 0, 0, 200};

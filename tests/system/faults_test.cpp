@@ -48,12 +48,13 @@ void ExpectWorkingStart(CameraHost& host)
     EXPECT_EQ(host.Play(KNOWN_CLIP), KNOWN_CHECKSUM);
 }
 
-// The stream before the fault is indoor or not as the failing kernel needs, and moves unlike the one after it.
+// The stream before the fault is indoor or not as the failing kernel needs, and moves unlike the one after it. Its
+// tiles are enough that some blocks of every frame fall back, so that each frame launches all its kernels.
 void ExpectFailedCallAndRecovery(const Fault& fault, bool inFlush)
 {
     const LogCapture log;
     const bool indoor = fault.call == std::string("blendCellNew") || fault.call == std::string("computeNullSadNew");
-    const Clip before{SMALL, {2, -1}, 5, 0, indoor ? 1 : 0};
+    const Clip before{SMALL, {2, -1}, 40, 0, indoor ? 1 : 0};
     CameraHost host(SMALL);
     ASSERT_EQ(host.Init(), FRC_OK);
     for (int n = 0; n < 4; ++n) ASSERT_EQ(host.Feed(before.Frame(n)), FRC_OK);
