@@ -5,6 +5,7 @@
 
 #include "frcAlgorithm/common/cost_timer.h"
 #include "frcAlgorithm/engineering/plane_borders.h"
+#include "frcAlgorithm/fallbackDetect/fallback_weights.h"
 #include "frcAlgorithm/imglib/blend.h"
 #include "frcAlgorithm/imglib/borders.h"
 
@@ -284,14 +285,10 @@ void PrefetchInputs(const ChromaParams& p, int strip)
     }
 }
 
-// Whether any block of the strip is moved toward the crossfade, which real footage seldom needs. Where none is, the
-// crossfade is not read.
+// Of the two map rows that a strip of blocks reads.
 bool FallsBack(const ChromaParams& p, int strip)
 {
-    const uint16_t* const weights = p.fallbackWeight + strip * MapPitch(p);
-    uint16_t any = 0;
-    for (int entry = 0; entry < 2 * MapPitch(p); ++entry) any |= weights[entry];
-    return any != 0;
+    return AnyFallsBack(p.fallbackWeight + strip * MapPitch(p), 2 * MapPitch(p));
 }
 
 struct StepCosts {

@@ -3,6 +3,7 @@
 #include "frcAlgorithm/common/cost_timer.h"
 #include "frcAlgorithm/engineering/gpu_context.h"
 #include "frcAlgorithm/engineering/plane_borders.h"
+#include "frcAlgorithm/fallbackDetect/fallback_weights.h"
 
 namespace {
 
@@ -11,14 +12,10 @@ class LumaLaunches {
 public:
     LumaLaunches(int frame, const LumaParams& params) : p(params), mKernels(pCtxVorlane->frames[frame]) {}
 
-    // Whether any entry of the fallback map, borders included, is above zero. Real footage seldom has one, and where
-    // there is none the merge reads no crossfade.
+    // Of the whole fallback map, borders included; where nothing falls back the merge reads no crossfade.
     bool FallsBack() const
     {
-        const auto* const weights = static_cast<const uint16_t*>(p.fallback->host);
-        uint16_t any = 0;
-        for (int entry = 0; entry < (p.cellsX + 2) * (p.cellsY + 2); ++entry) any |= weights[entry];
-        return any != 0;
+        return AnyFallsBack(static_cast<const uint16_t*>(p.fallback->host), (p.cellsX + 2) * (p.cellsY + 2));
     }
 
     cl_int Candidates() const

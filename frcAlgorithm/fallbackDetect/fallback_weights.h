@@ -31,6 +31,15 @@ struct FallbackParams {
     uint16_t* frameScratch;  // four maps
 };
 
+// Whether any of `count` weights from `weights` on moves a block toward the crossfade. Real footage seldom has one, and
+// where none does the crossfade is not needed.
+inline bool AnyFallsBack(const uint16_t* weights, int count)
+{
+    uint16_t any = 0;
+    for (int entry = 0; entry < count; ++entry) any |= weights[entry];
+    return any != 0;
+}
+
 // False if the border could not be copied.
 bool FallbackDilatorInnerNew(const FallbackParams& p);
 
