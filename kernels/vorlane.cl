@@ -2,7 +2,9 @@
 //
 // Luma is made in blocks of 8x8 pixels that straddle the corners of the cells, so they start four pixels outside the
 // frame. Each of the four cells around a block predicts it along its own vectors; these candidates are merged by
-// position and then moved toward a plain crossfade by the fallback weight.
+// position and then moved toward a plain crossfade by the fallback weight. Candidates are whole pixels, so each is
+// kept in a byte: the candidate planes, sized for 16-bit samples, are filled at half their pitch, and their first
+// half alone is used. The merge then reads half as much.
 //
 // The input planes have a border of a cell, the per-cell maps one of an entry. Offsets and pitches are in bytes,
 // weights in 256ths. No buffer needs more than its elements' alignment.
@@ -201,6 +203,12 @@ INLINE FourRows NextRow(Window* window, bool adjoin, bool isFirst, bool whole)
     return row;
 }
 
+// Eight candidate pixels of 16 bits, two to a lane, none above 255.
+INLINE uchar8 ToPixels(uint4 samples)
+{
+    return convert_uchar8(as_ushort8(samples));
+}
+
 // Where the right block starts in each candidate plane, and which of the two blocks exist.
 typedef struct {
     global uchar* planes[4];
@@ -223,12 +231,12 @@ INLINE void BlendWindows(Window fromPrev, Window fromNext, uint16 weight, const 
             Mix(NextRow(&fromPrev, adjoin, false, whole), NextRow(&fromNext, adjoin, false, whole), weight, 8);
         const size_t at = to->start + y * to->pitch;
         if (to->hasLeft) {
-            ((global SampleRow*)(to->planes[2] + at))[-1] = as_short8(rows.lo.lo);
-            ((global SampleRow*)(to->planes[3] + at))[-1] = as_short8(rows.hi.lo);
+            ((global PixelRow*)(to->planes[2] + at))[-1] = ToPixels(rows.lo.lo);
+            ((global PixelRow*)(to->planes[3] + at))[-1] = ToPixels(rows.hi.lo);
         }
         if (to->hasRight) {
-            *(global SampleRow*)(to->planes[0] + at) = as_short8(rows.lo.hi);
-            *(global SampleRow*)(to->planes[1] + at) = as_short8(rows.hi.hi);
+            *(global PixelRow*)(to->planes[0] + at) = ToPixels(rows.lo.hi);
+            *(global PixelRow*)(to->planes[1] + at) = ToPixels(rows.hi.hi);
         }
     }
 }
@@ -251,16 +259,16 @@ INLINE void MakeCandidates(CANDIDATE_ARGUMENTS, PLANE(weights), short alpha, int
     const int2 weight = weights
                             ? (int2)(ROW(short, weights, block.y)[block.x], ROW(short, weights, block.y + 1)[block.x])
                             : (int2)alpha;
-    const size_t strip = outOffset + CELL * block.y * outPitch;
+    const int pitch = outPitch / 2;
+    const size_t strip = outOffset + CELL * block.y * pitch;
     const Destination to = {
-        {out0, out1, out2, out3}, strip + sizeof(short8) * block.x, outPitch, block.x > 0, block.x < blocksPerRow};
+        {out0, out1, out2, out3}, strip + CELL * block.x, pitch, block.x > 0, block.x < blocksPerRow};
 
     // Between them, the work-items of a row ask for all that the next row of blocks reads and writes.
     PREFETCH(fromPrev.pixels[0] + (CELL + 1 + block.x % CELL) * prevPitch);
     PREFETCH(fromNext.pixels[0] + (CELL + 1 + block.x % CELL) * nextPitch);
 #pragma unroll
-    for (int i = 0; i < 8; ++i)
-        PREFETCH(to.planes[i / 2] + strip + CELL * outPitch + CACHE_LINE * (2 * block.x + i % 2));
+    for (int i = 0; i < 4; ++i) PREFETCH(to.planes[i] + strip + CELL * pitch + CACHE_LINE * block.x);
 
     // Each case has its own copy of the loop.
     const int2 gaps = (fromPrev.toRightBlock - CELL) | (fromNext.toRightBlock - CELL);
@@ -313,6 +321,13 @@ INLINE short16 LoadRowPair(PLANE(plane), size_t block, int y)
     return (short16)(ROW(SampleRow, plane, y)[block], ROW(SampleRow, plane, y + 1)[block]);
 }
 
+// The same of a candidate plane, which holds bytes at half its pitch.
+INLINE short16 LoadCandidates(global const uchar* plane, int offset, int pitch, size_t block, int y)
+{
+    global const uchar* const row = plane + offset + y * (pitch / 2) + CELL * block;
+    return convert_short16((uchar16)(*(global const PixelRow*)row, *(global const PixelRow*)(row + pitch / 2)));
+}
+
 kernel void fuzzyFinal(PLANE(out), PLANE(c0), PLANE(c1), PLANE(c2), PLANE(c3), PLANE(crossfade), PLANE(fallback))
 {
     const size_t block = get_global_id(0);
@@ -323,8 +338,8 @@ kernel void fuzzyFinal(PLANE(out), PLANE(c0), PLANE(c1), PLANE(c2), PLANE(c3), P
 #pragma unroll
     for (int row = 0; row < CELL; row += 2) {
         const int y = CELL * strip + row;
-        short16 merged = MergeByPosition(LoadRowPair(PASS(c0), block, y), LoadRowPair(PASS(c1), block, y),
-                                         LoadRowPair(PASS(c2), block, y), LoadRowPair(PASS(c3), block, y), row);
+        short16 merged = MergeByPosition(LoadCandidates(PASS(c0), block, y), LoadCandidates(PASS(c1), block, y),
+                                         LoadCandidates(PASS(c2), block, y), LoadCandidates(PASS(c3), block, y), row);
         if (fallsBack) {
             const short16 weight = MergeByPosition(above.x, below.x, above.y, below.y, row);
             merged = Blend(merged, LoadRowPair(PASS(crossfade), block, y), weight);

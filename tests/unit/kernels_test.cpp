@@ -42,7 +42,9 @@ struct Kernels : testing::Test {
         using Samples = Grid<int16_t>;
         const Size blocks = m.cells + point(1);
         const Size area = blocks * 8;
-        std::vector<Samples> c(4, Samples(area, -1));
+        // A candidate plane is sized for 16-bit samples and holds bytes in the first half.
+        constexpr uint8_t UNTOUCHED = 0xA5;
+        std::vector<Plane> c(4, Plane({2 * area.x, area.y}, UNTOUCHED));
         Samples crossfade(area, -1);
         Plane out(area);
         const auto blend = [&](const char* name, auto share) {
@@ -57,7 +59,9 @@ struct Kernels : testing::Test {
                Share(c[3]), Share(crossfade), Share(m.fallback));
 
         for (int d = 0; d < 4; ++d) {
-            EXPECT_EQ(c[d], Samples::Of(area, [&](int x, int y) { return m.Candidate(d, x, y); })) << d;
+            const Samples used = Samples::Of(area, [&](int x, int y) { return c[d][y * area.x + x]; });
+            EXPECT_EQ(used, Samples::Of(area, [&](int x, int y) { return m.Candidate(d, x, y); })) << d;
+            EXPECT_THAT(std::vector(c[d].begin() + Area(area), c[d].end()), Each(UNTOUCHED)) << d;
         }
         EXPECT_EQ(crossfade, Samples::Of(area, [&](int x, int y) { return m.Crossfade(x, y); }));
         EXPECT_EQ(out, Plane::Of(area, [&](int x, int y) { return m.Output(x, y); }));
