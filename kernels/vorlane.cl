@@ -22,10 +22,8 @@
 // need not be valid.
 #if defined(__x86_64__) || defined(__aarch64__)
 #define PREFETCH(address) __builtin_prefetch(address, 0, 2)
-#define PREFETCH_FOR_WRITING(address) __builtin_prefetch(address, 1, 2)
 #else
 #define PREFETCH(address)
-#define PREFETCH_FOR_WRITING(address)
 #endif
 #define CACHE_LINE 64
 
@@ -266,17 +264,11 @@ INLINE void MakeCandidates(CANDIDATE_ARGUMENTS, PLANE(weights), short alpha, int
     const Destination to = {
         {out0, out1, out2, out3}, strip + CELL * block.x, pitch, block.x > 0, block.x < blocksPerRow};
 
-    // Between them, the work-items of a row ask for all that the next row of blocks reads.
+    // Between them, the work-items of a row ask for all that the next row of blocks reads and writes.
     PREFETCH(fromPrev.pixels[0] + (CELL + 1 + block.x % CELL) * prevPitch);
     PREFETCH(fromNext.pixels[0] + (CELL + 1 + block.x % CELL) * nextPitch);
-    // What they write is asked for along the row, a cache line of every row of every plane ahead: a row of blocks is
-    // one work-group, and the next row may well be made on another CPU.
-    if (block.x % (CACHE_LINE / CELL) == 0) {
 #pragma unroll
-        for (int i = 0; i < 4 * CELL; ++i) {
-            PREFETCH_FOR_WRITING(to.planes[i / CELL] + strip + i % CELL * pitch + CELL * block.x + CACHE_LINE);
-        }
-    }
+    for (int i = 0; i < 4; ++i) PREFETCH(to.planes[i] + strip + CELL * pitch + CACHE_LINE * block.x);
 
     // Each case has its own copy of the loop.
     const int2 gaps = (fromPrev.toRightBlock - CELL) | (fromNext.toRightBlock - CELL);
