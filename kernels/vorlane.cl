@@ -203,6 +203,12 @@ INLINE FourRows NextRow(Window* window, bool adjoin, bool isFirst, bool whole)
     return row;
 }
 
+// The pitch of a candidate plane's bytes, from the pitch that it was made with.
+INLINE int CandidatePitch(int planePitch)
+{
+    return planePitch / 2;
+}
+
 // Eight candidate pixels of 16 bits, two to a lane, none above 255.
 INLINE uchar8 ToPixels(uint4 samples)
 {
@@ -259,7 +265,7 @@ INLINE void MakeCandidates(CANDIDATE_ARGUMENTS, PLANE(weights), short alpha, int
     const int2 weight = weights
                             ? (int2)(ROW(short, weights, block.y)[block.x], ROW(short, weights, block.y + 1)[block.x])
                             : (int2)alpha;
-    const int pitch = outPitch / 2;
+    const int pitch = CandidatePitch(outPitch);
     const size_t strip = outOffset + CELL * block.y * pitch;
     const Destination to = {
         {out0, out1, out2, out3}, strip + CELL * block.x, pitch, block.x > 0, block.x < blocksPerRow};
@@ -321,11 +327,12 @@ INLINE short16 LoadRowPair(PLANE(plane), size_t block, int y)
     return (short16)(ROW(SampleRow, plane, y)[block], ROW(SampleRow, plane, y + 1)[block]);
 }
 
-// The same of a candidate plane, which holds bytes at half its pitch.
+// The same of a candidate plane, which holds bytes.
 INLINE short16 LoadCandidates(global const uchar* plane, int offset, int pitch, size_t block, int y)
 {
-    global const uchar* const row = plane + offset + y * (pitch / 2) + CELL * block;
-    return convert_short16((uchar16)(*(global const PixelRow*)row, *(global const PixelRow*)(row + pitch / 2)));
+    const int rowPitch = CandidatePitch(pitch);
+    global const uchar* const row = plane + offset + y * rowPitch + CELL * block;
+    return convert_short16((uchar16)(*(global const PixelRow*)row, *(global const PixelRow*)(row + rowPitch)));
 }
 
 kernel void fuzzyFinal(PLANE(out), PLANE(c0), PLANE(c1), PLANE(c2), PLANE(c3), PLANE(crossfade), PLANE(fallback))
