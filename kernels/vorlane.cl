@@ -3,8 +3,7 @@
 // Luma is made in blocks of 8x8 pixels that straddle the corners of the cells, so they start four pixels outside the
 // frame. Each of the four cells around a block predicts it along its own vectors; these candidates are merged by
 // position and then moved toward a plain crossfade by the fallback weight. Candidates are whole pixels, so each is
-// kept in a byte: the candidate planes, sized for 16-bit samples, are filled at half their pitch, and their first
-// half alone is used. The merge then reads half as much.
+// kept in a byte, and the merge reads half as much as it would of 16-bit samples.
 //
 // The input planes have a border of a cell, the per-cell maps one of an entry. Offsets and pitches are in bytes,
 // weights in 256ths. No buffer needs more than its elements' alignment.
@@ -203,12 +202,6 @@ INLINE FourRows NextRow(Window* window, bool adjoin, bool isFirst, bool whole)
     return row;
 }
 
-// The pitch of a candidate plane's bytes, from the pitch that it was made with.
-INLINE int CandidatePitch(int planePitch)
-{
-    return planePitch / 2;
-}
-
 // Eight candidate pixels of 16 bits, two to a lane, none above 255.
 INLINE uchar8 ToPixels(uint4 samples)
 {
@@ -265,16 +258,15 @@ INLINE void MakeCandidates(CANDIDATE_ARGUMENTS, PLANE(weights), short alpha, int
     const int2 weight = weights
                             ? (int2)(ROW(short, weights, block.y)[block.x], ROW(short, weights, block.y + 1)[block.x])
                             : (int2)alpha;
-    const int pitch = CandidatePitch(outPitch);
-    const size_t strip = outOffset + CELL * block.y * pitch;
+    const size_t strip = outOffset + CELL * block.y * outPitch;
     const Destination to = {
-        {out0, out1, out2, out3}, strip + CELL * block.x, pitch, block.x > 0, block.x < blocksPerRow};
+        {out0, out1, out2, out3}, strip + CELL * block.x, outPitch, block.x > 0, block.x < blocksPerRow};
 
     // Between them, the work-items of a row ask for all that the next row of blocks reads and writes.
     PREFETCH(fromPrev.pixels[0] + (CELL + 1 + block.x % CELL) * prevPitch);
     PREFETCH(fromNext.pixels[0] + (CELL + 1 + block.x % CELL) * nextPitch);
 #pragma unroll
-    for (int i = 0; i < 4; ++i) PREFETCH(to.planes[i] + strip + CELL * pitch + CACHE_LINE * block.x);
+    for (int i = 0; i < 4; ++i) PREFETCH(to.planes[i] + strip + CELL * outPitch + CACHE_LINE * block.x);
 
     // Each case has its own copy of the loop.
     const int2 gaps = (fromPrev.toRightBlock - CELL) | (fromNext.toRightBlock - CELL);
@@ -328,11 +320,9 @@ INLINE short16 LoadRowPair(PLANE(plane), size_t block, int y)
 }
 
 // The same of a candidate plane, which holds bytes.
-INLINE short16 LoadCandidates(global const uchar* plane, int offset, int pitch, size_t block, int y)
+INLINE short16 LoadCandidates(PLANE(plane), size_t block, int y)
 {
-    const int rowPitch = CandidatePitch(pitch);
-    global const uchar* const row = plane + offset + y * rowPitch + CELL * block;
-    return convert_short16((uchar16)(*(global const PixelRow*)row, *(global const PixelRow*)(row + rowPitch)));
+    return convert_short16((uchar16)(ROW(PixelRow, plane, y)[block], ROW(PixelRow, plane, y + 1)[block]));
 }
 
 kernel void fuzzyFinal(PLANE(out), PLANE(c0), PLANE(c1), PLANE(c2), PLANE(c3), PLANE(crossfade), PLANE(fallback))

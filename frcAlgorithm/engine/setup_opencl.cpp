@@ -67,11 +67,14 @@ int Engine::InitializeCLKernel(GpuContext* context) const
 
 int Engine::InitializeCLBuffer(GpuContext* context)
 {
-    const size_t size = sizeof(int16_t) * Area((finesize + point(1)) * cellSizeCopy.x);
+    // The candidates are bytes; the crossfade, the last buffer of a frame, has 16-bit samples.
+    const size_t pixels = Area((finesize + point(1)) * cellSizeCopy.x);
     for (int j = 0; j < INTERPOLATED_FRAMES; ++j) {
         for (int i = 0; i <= CANDIDATES; ++i) {
             std::shared_ptr<nuv::Buffer>& buffer = gpuLumaBuffers[j][i];
-            CLAddr& plane = i < CANDIDATES ? context->frames[j].candMem[i] : context->frames[j].oriMem;
+            const bool isCandidate = i < CANDIDATES;
+            CLAddr& plane = isCandidate ? context->frames[j].candMem[i] : context->frames[j].oriMem;
+            const size_t size = isCandidate ? pixels : sizeof(int16_t) * pixels;
             if (const int failure = CreateOwnedBuffer(size, buffer, {})) return failure;
             if (const int failure = ShareWithGpu(buffer->GetData(), size, plane, {})) return failure;
         }

@@ -22,7 +22,7 @@ public:
     {
         const auto launch = [&](const NDKernel& kernel, auto share) {
             const CLAddr* planes = mKernels.candMem;
-            return kernel.commit(planes[0].mem, planes[1].mem, planes[2].mem, planes[3].mem, 0, Work(*planes).pitch,
+            return kernel.commit(planes[0].mem, planes[1].mem, planes[2].mem, planes[3].mem, 0, Bytes(*planes).pitch,
                                  p.cellsX + 1, p.width, p.height, Input(*p.prev), Input(*p.next),
                                  Map<MotionVector>(*p.vecPrev), Map<MotionVector>(*p.vecNext), share, SUBPIXEL_BITS);
         };
@@ -38,13 +38,14 @@ public:
     cl_int Merge() const
     {
         const CLAddr* planes = mKernels.candMem;
-        return mKernels.kernelFuzzyFinal->commit(PlaneArgs{*p.out, p.cell * (p.cellsX + 1)}, Work(planes[0]),
-                                                 Work(planes[1]), Work(planes[2]), Work(planes[3]),
-                                                 Work(mKernels.oriMem), Map<uint16_t>(*p.fallback));
+        return mKernels.kernelFuzzyFinal->commit(Bytes(*p.out), Bytes(planes[0]), Bytes(planes[1]), Bytes(planes[2]),
+                                                 Bytes(planes[3]), Work(mKernels.oriMem), Map<uint16_t>(*p.fallback));
     }
 
 private:
     PlaneArgs Input(const CLAddr& plane) const { return {plane, p.width + 2 * p.cell}; }
+    // The planes of the blocks: of bytes, as the output and the candidates are, or of 16-bit samples.
+    PlaneArgs Bytes(const CLAddr& plane) const { return {plane, p.cell * (p.cellsX + 1)}; }
     PlaneArgs Work(const CLAddr& plane) const { return {plane, 2 * p.cell * (p.cellsX + 1)}; }
     template <class Entry>
     PlaneArgs Map(const CLAddr& map) const

@@ -42,15 +42,15 @@ struct Kernels : testing::Test {
         using Samples = Grid<int16_t>;
         const Size blocks = m.cells + point(1);
         const Size area = blocks * 8;
-        // A candidate plane is sized for 16-bit samples and holds bytes in the first half.
+        // A candidate plane holds bytes; the rows below it must stay as they are.
         constexpr uint8_t UNTOUCHED = 0xA5;
-        std::vector<Plane> c(4, Plane({2 * area.x, area.y}, UNTOUCHED));
+        std::vector<Plane> c(4, Plane({area.x, 2 * area.y}, UNTOUCHED));
         Samples crossfade(area, -1);
         Plane out(area);
         const auto blend = [&](const char* name, auto share) {
             Launch(name, {4 * blocks.x, blocks.y}, {64, 4}, Memory(c[0]), Memory(c[1]), Memory(c[2]), Memory(c[3]), 0,
-                   2 * area.x, blocks.x, m.size.x, m.size.y, Share(m.prev), Share(m.next), Share(m.toPrev),
-                   Share(m.toNext), share, 4);
+                   area.x, blocks.x, m.size.x, m.size.y, Share(m.prev), Share(m.next), Share(m.toPrev), Share(m.toNext),
+                   share, 4);
         };
         m.indoor ? blend("blendCellNew", m.alpha) : blend("blendCellNewOut", Share(m.selection));
         Launch("blendCellOri", {blocks.x, area.y}, {32, 4}, Share(crossfade), Share(m.prev), Share(m.next),
