@@ -1,9 +1,12 @@
 // The C interface; include/vorlane.h is its contract.
 #include "vorlane.h"
 
+#include <unistd.h>
+
 #include <utility>
 
 #include "frcAlgorithm/common/cost_timer.h"
+#include "frcAlgorithm/common/float_environment.h"
 #include "frcAlgorithm/dag/running_queue.h"
 #include "frcAlgorithm/engine/engine.h"
 #include "frcAlgorithm/kestavaPara/debug_aids.h"
@@ -26,6 +29,14 @@ constexpr uint32_t CALLS_WITHOUT_OUTPUT = 4;
 Engine* g_engineG = nullptr;
 KestavaParam* g_context = nullptr;
 qka_algo_mem_allocator_v2_t allocatorG;
+// The process that started the stream. A child forked from it inherits the records but none of the threads, and the
+// locks that those held at the fork stay taken in the child for ever.
+pid_t g_streamProcess = 0;
+
+bool IsInherited()
+{
+    return g_engineG && g_streamProcess != getpid();
+}
 
 int CheckInitArguments(void** handle, const AlgoInitParam* param, const qka_algo_mem_allocator_v2_t* allocator)
 {
@@ -73,12 +84,13 @@ int CreateEngine(const AlgoInitParam& param)
 
 // The process-wide objects outlive every stream and are never destroyed, since a host may still destroy its stream
 // from an exit handler or a static destructor of its own. What they hold is given back only where nothing can use it
-// any more: as the library is unloaded, or as the process exits without a stream. A forked child leaves it to its
-// parent. Made once the GPU driver has started, so that at exit it goes before the driver's own teardown.
+// any more: as the library is unloaded, or as the process exits without a stream. A forked child leaves it to the
+// process that started the driver. Made once the driver has started, so that at exit it goes before the driver's own
+// teardown.
 struct ProcessWideRelease {
     ~ProcessWideRelease()
     {
-        if (g_engineG || CRunningQueue::IsForkedChild()) return;
+        if (g_engineG || OpenCL::StartedInAnotherProcess()) return;
         OpenCL::GetInstance()->Release();
         CAlgoStatusMachine::GetSingleton().ReleaseEntries();
     }
@@ -117,9 +129,13 @@ int CheckOutputs(const KestavaParam& ctx, const AlgoProcessParam& param)
     if (!AllSet(param.frameOut[0], param.frameOut[1], param.frameOut[2])) {
         return PROCESS_FAIL(FRC_ERR_GENERAL, "out buffer is null error!\n");
     }
-    if (param.outputStride >= ctx.width && param.outputUvRow >= ctx.height) return FRC_OK;
-    return PROCESS_FAIL(FRC_ERR_ARGUMENT, "Invalid outputStride = %d or outputUvRow = %d for %dx%d frames\n",
-                        param.outputStride, param.outputUvRow, ctx.width, ctx.height);
+    if (param.outputStride < ctx.width || param.outputUvRow < ctx.height) {
+        return PROCESS_FAIL(FRC_ERR_ARGUMENT, "Invalid outputStride = %d or outputUvRow = %d for %dx%d frames\n",
+                            param.outputStride, param.outputUvRow, ctx.width, ctx.height);
+    }
+    // Their copies run at the same time, and would race for the bytes that they share.
+    if (ctx.OutputsOverlap(param)) return PROCESS_FAIL(FRC_ERR_ARGUMENT, "the output frames overlap\n");
+    return FRC_OK;
 }
 
 // For a frame that failed after the stream had taken it in.
@@ -179,13 +195,19 @@ int DeliverOutputs(KestavaParam& ctx, const AlgoProcessParam& param)
 
 int algoInit(void** handle, const AlgoInitParam* param, qka_algo_mem_allocator_v2_t* allocator)
 {
+    const DefaultFloatEnvironment environment;
     FRC_LOGI("algoInit version [%s]!\n", VERSION);
     if (const int refusal = CheckInitArguments(handle, param, allocator)) return refusal;
     if (g_engineG) return FRC_FAIL(FRC_ERR_STATE, "an engine exists already, call algoDestroy first\n");
+    if (OpenCL::StartedInAnotherProcess()) {
+        return FRC_FAIL(FRC_ERR_STATE, "the GPU driver was started by another process, and a forked child cannot "
+                                       "start it again: start streams in a process that has not forked since\n");
+    }
     if (const int failure = StartUp(*param, *allocator)) {
         TearDown();
         return failure;
     }
+    g_streamProcess = getpid();
     *handle = g_context;
     FRC_LOGI("algoInit is success!\n");
     return FRC_OK;
@@ -196,6 +218,11 @@ int algoProcess(void* handle, AlgoProcessParam* param)
     if (!param) return FRC_FAIL(FRC_ERR_ARGUMENT, "param is nullptr,error\n");
     const Stopwatch watch;
     if (!g_engineG) return FRC_FAIL(FRC_ERR_ARGUMENT, "g_engineG is nullptr,error\n");
+    if (IsInherited()) {
+        return FRC_FAIL(FRC_ERR_STATE, "the stream belongs to process %d, of which this one is a forked child\n",
+                        static_cast<int>(g_streamProcess));
+    }
+    const DefaultFloatEnvironment environment;
     FRC_LOGI("frameOut [%p]\n", static_cast<void*>(param->frameOut));
     if (param->inputFrame) ++g_engineG->frameCount;
     platform::PinCallingThread(CPU_AFFINITY_MASK);
@@ -221,6 +248,13 @@ int algoProcess(void* handle, AlgoProcessParam* param)
 
 int algoDestroy(void** handle)
 {
+    // What a forked child inherited is only forgotten: touching it could wait for ever on a lock of its parent's.
+    if (IsInherited()) {
+        g_engineG = nullptr;
+        g_context = nullptr;
+        return FRC_OK;
+    }
+    const DefaultFloatEnvironment environment;
     FRC_LOGI("enter!!! %s\n", __func__);
     if (!g_engineG) return FRC_FAIL(FRC_OK, "g_engineG is nullptr,error\n");
     if (!handle || *handle != g_context) {

@@ -25,11 +25,19 @@
  *   - Each timed step prints a line "[QK_VORLANE]===[ step ]=== cost: ... ms" to standard output, about
  *     a hundred a frame. A host that writes data there must move it to another descriptor first.
  *   - Diagnostics go to the system log under the tag "QK_VORLANE" (standard error on a desktop).
- *   - The OpenCL context and the GPU program are set up once and kept until the process ends, even when
- *     the library is unloaded, so that algoDestroy may also be called from an exit handler or a static
- *     destructor. If the driver fails in that first set-up, every later algoInit in the process fails too.
- *   - A child forked from the host has none of the workers. It may exit at any time, with or without a
- *     stream, but must not use its parent's stream.
+ *   - The OpenCL context and the GPU program are set up by the first algoInit and kept from one stream to
+ *     the next. They are released when the library is unloaded or the process exits, but not while a
+ *     stream exists, so that algoDestroy may also be called from an exit handler or a static destructor.
+ *     If the driver fails in that first set-up, every later algoInit in the process fails too.
+ *   - Floating-point arithmetic: the library computes in the default environment, whatever rounding mode
+ *     or flush-to-zero the host has set, on its own threads, on the driver's and on the host's thread
+ *     during a call. Each call gives the host's environment back as it returns.
+ *   - A stream belongs to the process that started it. A child forked from the host has none of its
+ *     threads, and may exit at any time, also while its parent is inside a call. In the child, algoDestroy
+ *     with the parent's handle only forgets the stream, at once and without touching it, and algoProcess
+ *     with it gives FRC_ERR_STATE. Once a process has started the GPU driver, the driver cannot be started
+ *     again in a child of it: algoInit there gives FRC_ERR_STATE at once. A child of a process that has
+ *     never called algoInit may start a stream of its own, which works as in any other process.
  *   - On a desktop with eight CPUs, that set-up briefly sets POCL_MAX_PTHREAD_COUNT and POCL_AFFINITY in
  *     the environment, to keep the driver's threads on CPUs 0 to 3. A host whose other threads may be
  *     reading the environment then should set either variable itself beforehand.
@@ -50,12 +58,15 @@ enum {
     FRC_OK = 0,
     FRC_ERR_GENERAL = -1,      /* an output buffer is missing, or there is no memory for the engine */
     FRC_ERR_GPU_COMMIT = -995, /* the GPU refused or failed its work */
-    FRC_ERR_STATE = -997,      /* start-up or a frame failed, or a stream exists already; see the log */
-    FRC_ERR_ARGUMENT = -998,   /* a bad argument or handle, or no memory for the stream's own frames */
+    FRC_ERR_STATE = -997,      /* start-up or a frame failed, a stream exists already, or it is a forked
+                                  child's parent's; see the log */
+    FRC_ERR_ARGUMENT = -998,   /* a bad argument or handle, output frames that overlap, or no memory for
+                                  the stream's own frames */
     FRC_ERR_MEMORY = -1000     /* memory could not be allocated, copied or shared with the GPU */
 };
 
-/* The host's record of one allocated block. Each function is called with the record itself. */
+/* The host's record of one allocated block. Each function is called with the record itself. What the two
+ * cache operations return is not looked at. */
 typedef struct VorlaneBufferHandle {
     void* hostData[3];                   /* the host's own; not touched */
     int (*getFd)(void* handle);          /* the block's dma-buf descriptor, or 0 for none */
@@ -82,7 +93,7 @@ typedef struct qka_algo_mem_allocator_v2_t {
 typedef struct AlgoInitParam {
     int32_t frameWidth;  /* 1280 or 1920 */
     int32_t frameHeight; /* 720 or 1080 */
-    int32_t frameWidth2; /* 1280 or 1920, as frameWidth; checked and otherwise unused */
+    int32_t frameWidth2; /* checked to be 1280 or 1920, but need not equal frameWidth; otherwise unused */
     float frcRate;       /* 4.0 */
 } AlgoInitParam;
 
@@ -92,8 +103,9 @@ typedef struct AlgoProcessParam {
     uint8_t* inputFrame;
     /* The new frames in order of time, each NV12 of (outputUvRow + height / 2) x outputStride bytes: the
      * luma in rows 0 to height - 1, the chroma with U and V interleaved in the height / 2 rows from
-     * outputUvRow on. Only the first `width` bytes of a row are written. Not looked at in a stream's
-     * first four calls. */
+     * outputUvRow on. Only the first `width` bytes of a row are written. The three frames may share a
+     * buffer as long as no row of one meets a row of another, and one may lie over the input. Not looked
+     * at in a stream's first four calls. */
     uint8_t* frameOut[3];
     /* Bytes from inputFrame to the interleaved chroma plane, width x height / 2 bytes. */
     int32_t inputUvOffset;
@@ -110,11 +122,12 @@ VORLANE_API int algoInit(void** handle, const AlgoInitParam* param, qka_algo_mem
 /* Takes one frame, or flushes. On any result but FRC_OK the output buffers are untouched.
  *
  * FRC_ERR_GENERAL and FRC_ERR_ARGUMENT refuse the call: the frame is not consumed and the stream goes on.
- * After any other failure the stream starts over: the next frame is frame 1. */
+ * After any other failure the stream starts over: the next frame is frame 1. In a forked child the
+ * parent's stream gives FRC_ERR_STATE and is left as it was. */
 VORLANE_API int algoProcess(void* handle, AlgoProcessParam* param);
 
 /* Stops the workers and frees everything. *handle keeps its value but must not be used again. Without a
- * stream it only logs. */
+ * stream it only logs. In a forked child, with the parent's handle, it only forgets the stream. */
 VORLANE_API int algoDestroy(void** handle);
 
 /* Zeroes the frame number shown in the log. The stream is not affected. */

@@ -1,7 +1,6 @@
 #include "frcAlgorithm/dag/running_queue.h"
 
-#include <pthread.h>
-
+#include "frcAlgorithm/common/float_environment.h"
 #include "frcAlgorithm/common/log.h"
 #include "platform/cpu_affinity.h"
 
@@ -9,23 +8,6 @@ CRunningQueue& CRunningQueue::GetSingleton()
 {
     static NeverDestroyed<CRunningQueue> pool;
     return *pool;
-}
-
-CRunningQueue::CRunningQueue()
-{
-    // Only the first use of the pool registers this, so one registration serves the process.
-    pthread_atfork(nullptr, nullptr, ForgetWorkersInChild);
-}
-
-// The handles of the parent's workers go where nothing joins or destroys them.
-void CRunningQueue::ForgetWorkersInChild()
-{
-    static NeverDestroyed<std::list<std::thread>> parentsWorkers;
-    CRunningQueue& pool = GetSingleton();
-    parentsWorkers->splice(parentsWorkers->end(), pool.mThreads);
-    pool.mThreadNum = 0;
-    pool.mIdleCnt = 0;
-    sForkedChild = true;
 }
 
 int CRunningQueue::Start(int threadNum)
@@ -61,6 +43,7 @@ void CRunningQueue::Stop()
 
 int CRunningQueue::ThreadLoop(int index)
 {
+    const DefaultFloatEnvironment environment;
     if (!platform::PinCallingThread(CPU_AFFINITY_MASK)) {
         FRC_LOGE("Error om the ysycall setaffinity :mask = %d\n", CPU_AFFINITY_MASK);
     }

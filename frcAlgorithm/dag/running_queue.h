@@ -10,8 +10,8 @@
 constexpr int WORKER_THREAD_NUM = 4;
 
 // The process-wide pool of workers that run ready nodes. Start and Stop are for the engine's thread.
-// The pool is never destroyed: only Stop joins the workers. A child forked from the process has none of them and
-// finds the pool stopped, so that it neither signals nor joins its parent's threads.
+// The pool is never destroyed: only Stop joins the workers. A child forked from the process has none of them, and
+// leaves the pool alone.
 class CRunningQueue {
 public:
     static CRunningQueue& GetSingleton();
@@ -20,20 +20,16 @@ public:
     int Start(int threadNum);
     // Joins the workers, each after its current node. A run in progress fails.
     void Stop();
-    // In a child forked from the process, which must leave the parent's threads and driver objects alone.
-    static bool IsForkedChild() { return sForkedChild; }
 
 private:
     friend class NeverDestroyed<CRunningQueue>;
-    CRunningQueue();
+    CRunningQueue() = default;
 
     int ThreadLoop(int index);
-    static void ForgetWorkersInChild();
 
     CAlgoStatusMachine& mMachine = CAlgoStatusMachine::GetSingleton();
     std::atomic<bool> mExit{false};
     std::atomic<int> mIdleCnt{0};
     int mThreadNum = 0;
     std::list<std::thread> mThreads;
-    static inline std::atomic<bool> sForkedChild{false};
 };

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "frcAlgorithm/dag/running_queue.h"
 #include "frcAlgorithm/imglib/borders.h"
 
 namespace {
@@ -42,6 +41,30 @@ int ForEachOutputRow(const KestavaParam& context, const AlgoProcessParam& param,
     return result;
 }
 
+// Whether two rows of an output frame can lie `rows` apart, rows >= 0: two luma rows, or a luma row and a chroma row.
+bool IsRowDistance(const KestavaParam& context, const AlgoProcessParam& param, uint64_t rows)
+{
+    const uint64_t height = context.height;
+    const uint64_t chromaRow = param.outputUvRow;
+    return rows < height || (rows + height > chromaRow && rows < chromaRow + height / 2);
+}
+
+// Frames laid out alike meet where a row of the later one starts less than a row's width away from some row of the
+// earlier one. With rows as far apart as they are wide or more, only the two rows of the earlier frame on either side
+// of that start can be that close.
+bool FramesOverlap(const KestavaParam& context, const AlgoProcessParam& param, const uint8_t* a, const uint8_t* b)
+{
+    const auto x = reinterpret_cast<uintptr_t>(a);
+    const auto y = reinterpret_cast<uintptr_t>(b);
+    const uint64_t apart = x > y ? x - y : y - x;
+    const uint64_t stride = param.outputStride;
+    const uint64_t width = context.width;
+    const uint64_t rows = apart / stride;
+    const uint64_t past = apart % stride;
+    return (past < width && IsRowDistance(context, param, rows)) ||
+           (stride - past < width && IsRowDistance(context, param, rows + 1));
+}
+
 struct Delivery {
     const KestavaParam* context;
     const AlgoProcessParam* param;
@@ -69,12 +92,8 @@ int CHostSteps::CreateDag()
 int CHostSteps::Run(HostStepParams::Step step, const void* job)
 {
     for (int part = 0; part < PARTS; ++part) mParts[part].SetParameter({step, job, part});
-    if (!CRunningQueue::IsForkedChild()) {
-        SubmitDag();
-        return WaitFinish() == FRC_OK ? FRC_OK : FRC_ERR_MEMORY;
-    }
-    // A forked child has no workers.
-    return RunSerially(mParts);
+    SubmitDag();
+    return WaitFinish() == FRC_OK ? FRC_OK : FRC_ERR_MEMORY;
 }
 
 int KestavaParam::CreateInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator)
@@ -100,6 +119,16 @@ void KestavaParam::ReleaseInnerBuffer(const qka_algo_mem_allocator_v2_t* allocat
         if (buffer.data) allocator->free(buffer.data, buffer.tag, 0);
         buffer.data = nullptr;
     }
+}
+
+bool KestavaParam::OutputsOverlap(const AlgoProcessParam& param) const
+{
+    for (int k = 0; k < INTERPOLATED_FRAMES; ++k) {
+        for (int l = k + 1; l < INTERPOLATED_FRAMES; ++l) {
+            if (FramesOverlap(*this, param, param.frameOut[k], param.frameOut[l])) return true;
+        }
+    }
+    return false;
 }
 
 int KestavaParam::CopyInnerBufferToOut(const AlgoProcessParam* param)

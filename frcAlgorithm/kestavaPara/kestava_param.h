@@ -56,6 +56,9 @@ struct KestavaParam {
     // The layout in `param` must have been checked, and the engine's workers must be idle. FRC_OK, or FRC_ERR_MEMORY
     // with nothing written when an output overlaps the library's own frames.
     int CopyInnerBufferToOut(const AlgoProcessParam* param);
+    // Whether a row of one output frame in `param`, as the copy writes them, would share a byte with a row of another.
+    // The layout must have been checked.
+    bool OutputsOverlap(const AlgoProcessParam& param) const;
 
     Point<int> Size() const { return {width, height}; }
     int FrameBytes() const { return width * height * 3 / 2; }

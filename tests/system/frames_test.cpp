@@ -1,6 +1,9 @@
 // The pictures that come out of the C interface.
 #include <gmock/gmock.h>
 
+#include <cfenv>
+#include <tuple>
+
 #include "tests/support/grid.h"
 #include "tests/support/log_capture.h"
 #include "tests/system/fake_driver.h"
@@ -43,6 +46,11 @@ int ShareEqual(const Bytes& a, const Bytes& b, Point<int> size)
     return 100 * equal / Area(Bordered(size, -MARGIN));
 }
 
+const Expected CHECKSUMS[] = {{"Outdoor720", {SMALL, {11, -4}, 30, 4}, 2724643978},
+                              {"Outdoor1080", {LARGE, {-60, 35}, 30, 4}, 348900019},
+                              {"Indoor720", {{1920, 720}, {1, 2}, 6, 4, 1}, 3246482556},
+                              {"Indoor1080", {{1280, 1080}, {-5, -2}, 6, 4, 1}, 2086904537}};
+
 }  // namespace
 
 class Checksums : public testing::TestWithParam<Expected> {};
@@ -66,11 +74,28 @@ TEST_P(Checksums, HoldOnEveryMachine)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Checksums,
-                         testing::Values(Expected{"Outdoor720", {SMALL, {11, -4}, 30, 4}, 2724643978},
-                                         Expected{"Outdoor1080", {LARGE, {-60, 35}, 30, 4}, 348900019},
-                                         Expected{"Indoor720", {{1920, 720}, {1, 2}, 6, 4, 1}, 3246482556},
-                                         Expected{"Indoor1080", {{1280, 1080}, {-5, -2}, 6, 4, 1}, 2086904537}));
+INSTANTIATE_TEST_SUITE_P(Frames, Checksums, testing::ValuesIn(CHECKSUMS));
+
+class RoundingModes : public testing::TestWithParam<std::tuple<Expected, int>> {};
+
+// The driver's threads start in algoInit and take the mode that the host's thread has then. One scene of each height
+// is enough: before the library set its own mode, every other mode changed the flicker, and rounding up the motion.
+TEST_P(RoundingModes, OfTheHostChangeNoByteAndAreGivenBack)
+{
+    InFreshProcess([] {
+        const auto& [expected, mode] = GetParam();
+        ASSERT_EQ(fesetround(mode), 0);
+        CameraHost host(expected.clip.size);
+        ASSERT_EQ(host.Init(), FRC_OK);
+        EXPECT_EQ(fegetround(), mode);
+        EXPECT_EQ(host.Play(expected.clip, 6), expected.checksum);
+        EXPECT_EQ(fegetround(), mode);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, RoundingModes,
+                         testing::Combine(testing::Values(CHECKSUMS[0], CHECKSUMS[3]),
+                                          testing::Values(FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO)));
 
 FRESH_TEST(Frames, APanComesOutAtTheQuartersOfTheRightInterval)
 {

@@ -55,6 +55,12 @@ FRESH_TEST(Interface, RefusedCallsLeaveTheStreamAsItWas)
         {[](AlgoProcessParam& p) { p.outputStride = 1279; }, -998},
         {[](AlgoProcessParam& p) { p.outputStride = -1280; }, -998},
         {[](AlgoProcessParam& p) { p.outputUvRow = 719; }, -998},
+        {[](AlgoProcessParam& p) { p.frameOut[2] = p.frameOut[0]; }, -998},
+        {[](AlgoProcessParam& p) { p.frameOut[0] = p.frameOut[2] = p.frameOut[1]; }, -998},
+        // The last luma byte of one frame is the first of the next; the first luma row of the next is the last
+        // chroma row of the other.
+        {[](AlgoProcessParam& p) { p.frameOut[1] = p.frameOut[0] + p.outputStride * 719 + 1279; }, -998},
+        {[](AlgoProcessParam& p) { p.frameOut[1] = p.frameOut[0] + p.outputStride * (p.outputUvRow + 359); }, -998},
     };
     for (const auto& [spoil, result] : faults) {
         spoil(host.param = good);
@@ -72,7 +78,7 @@ FRESH_TEST(Interface, RefusedCallsLeaveTheStreamAsItWas)
     }
     EXPECT_EQ(algoDestroy(nullptr), -998);
     resetFrameNo();
-    EXPECT_THAT(log.Text(), HasSubstr("ResetFrameNo(), frameCount is 8 before reset"));
+    EXPECT_THAT(log.Text(), HasSubstr("ResetFrameNo(), frameCount is 12 before reset"));
 
     uint32_t sum = 0;
     for (const Bytes& frame : {KNOWN_CLIP.Frame(4), Bytes{}}) {
@@ -82,18 +88,54 @@ FRESH_TEST(Interface, RefusedCallsLeaveTheStreamAsItWas)
     EXPECT_EQ(sum, KNOWN_CHECKSUM);
 }
 
+// Frames whose rows interleave without touching share no byte, and an output may overwrite the frame that it comes
+// from.
+FRESH_TEST(Interface, OutputsMayShareABufferWhereTheirRowsDoNotMeet)
+{
+    struct Layout {
+        int stride;
+        int starts[3];
+        bool firstOverTheInput;
+    };
+    const int frameBytes = Area(SMALL) * 3 / 2;
+    const Layout layouts[] = {{3 * SMALL.x, {0, SMALL.x, 2 * SMALL.x}, false},
+                              {SMALL.x, {0, frameBytes, 2 * frameBytes}, true}};
+    for (const Layout& layout : layouts) {
+        CameraHost host(SMALL);
+        ASSERT_EQ(host.Init(), FRC_OK);
+        Bytes shared(3 * frameBytes);
+        AlgoProcessParam param{nullptr, {}, Area(SMALL), layout.stride, SMALL.y};
+        for (int k = 0; k < 3; ++k) param.frameOut[k] = shared.data() + layout.starts[k];
+        uint32_t sum = 0;
+        for (int n = 0; n <= 5; ++n) {
+            Bytes frame = n < 5 ? KNOWN_CLIP.Frame(n) : Bytes{};
+            if (layout.firstOverTheInput) std::copy(frame.begin(), frame.end(), shared.begin());
+            param.inputFrame = frame.empty() ? nullptr : layout.firstOverTheInput ? shared.data() : frame.data();
+            ASSERT_EQ(algoProcess(host.handle, &param), FRC_OK);
+            for (int k = 0; n >= 4 && k < 3; ++k) {
+                for (int y = 0; y < SMALL.y * 3 / 2; ++y) {
+                    sum = Checksum(param.frameOut[k] + y * layout.stride, SMALL.x, sum);
+                }
+            }
+        }
+        EXPECT_EQ(sum, KNOWN_CHECKSUM) << "frames apart by " << layout.starts[1];
+    }
+}
+
 // Only a host that hands over the library's own memory meets a copy that the bounded routines refuse. The frame
-// then fails before anything is written, and the stream starts over, as after any other failed frame.
+// then fails before anything is written, and the stream starts over, as after any other failed frame: what follows
+// comes out as from a fresh stream.
 FRESH_TEST(Interface, ARefusedCopyWritesNothingAndTheStreamStartsOver)
 {
     const Clip clip{LARGE, {3, 1}};
+    const Clip next{LARGE, {-6, 2}, 6, 4};
     const uint32_t paddedBytes = Area(Point<int>{1920, 1088}) * 3 / 2;
     for (const bool intoTheOutput : {true, false}) {
         SCOPED_TRACE(intoTheOutput ? "output" : "padding");
         const LogCapture log;
         CameraHost host(LARGE);
         ASSERT_EQ(host.Init(), FRC_OK);
-        for (int n = 0; n < 5; ++n) ASSERT_EQ(host.Feed(clip.Frame(n)), FRC_OK);
+        for (int n = 0; n < 8; ++n) ASSERT_EQ(host.Feed(clip.Frame(n)), FRC_OK);
 
         const HostHeap::Block* library = intoTheOutput ? host.heap.FindOnly("tmpInnerBuf0", Area(LARGE) * 3 / 2)
                                                        : host.heap.FindOnly("InitializeGlobalMemory", paddedBytes);
@@ -101,7 +143,7 @@ FRESH_TEST(Interface, ARefusedCopyWritesNothingAndTheStreamStartsOver)
         uint8_t* const inside = static_cast<uint8_t*>(library->data) + 64;
         if (intoTheOutput) {
             uint8_t* const output = std::exchange(host.param.frameOut[0], inside);
-            EXPECT_EQ(host.Feed(clip.Frame(5)), -1000);
+            EXPECT_EQ(host.Feed(clip.Frame(8)), -1000);
             EXPECT_FALSE(host.HasOutput());
             host.param.frameOut[0] = output;
         } else {
@@ -111,10 +153,10 @@ FRESH_TEST(Interface, ARefusedCopyWritesNothingAndTheStreamStartsOver)
             EXPECT_EQ(algoProcess(host.handle, &spoiled), -1000);
         }
         EXPECT_THAT(log.Complaints(), HasSubstr("memcpy"));
-        for (int n = 0; n < 5; ++n) {
-            ASSERT_EQ(host.Feed(clip.Frame(n)), FRC_OK);
-            EXPECT_EQ(host.HasOutput(), n == 4) << "call " << n + 1 << " of the new stream";
-        }
+        const uint32_t afterTheRefusal = host.Play(next);
+        ASSERT_EQ(host.Destroy(), FRC_OK);
+        ASSERT_EQ(host.Init(), FRC_OK);
+        EXPECT_EQ(host.Play(next), afterTheRefusal) << "what a fresh stream gives";
     }
 }
 

@@ -63,6 +63,7 @@ OpenCL* OpenCL::GetInstance(bool isBinary, const void* programData, size_t progr
     static OpenCL* const instance = [&] {
         static NeverDestroyed<OpenCL> runtime;
         runtime->CreateProgram(isBinary, programData, programLength);
+        sProcess = getpid();
         sExists = true;
         return &*runtime;
     }();

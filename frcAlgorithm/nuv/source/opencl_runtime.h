@@ -1,6 +1,7 @@
 #pragma once
 
 #include <CL/cl.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -18,6 +19,9 @@ public:
     static OpenCL* GetInstance(bool isBinary = true, const void* programData = nullptr, size_t programLength = 0);
 
     static bool Exists() { return sExists; }
+    // In a child forked from the process that started the driver. The driver's threads stayed with that process, so
+    // nothing here may wait on them, and the driver cannot be started again.
+    static bool StartedInAnotherProcess() { return sExists && sProcess != getpid(); }
 
     void CreateProgram(bool isBinary, const void* data, size_t length);
     // Releases the program, the queue and the context, once no other OpenCL object of the process is left.
@@ -33,6 +37,7 @@ public:
 
 private:
     static inline std::atomic<bool> sExists{false};
+    static inline std::atomic<pid_t> sProcess{0};
 
     bool FindDevice(cl_platform_id& platform);
     bool ReadVendor(cl_platform_id platform);
