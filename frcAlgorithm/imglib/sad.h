@@ -56,20 +56,34 @@ public:
 
     int Sad(const uint8_t* other, ptrdiff_t pitch) const
     {
+        return Sad(other, pitch, [](int) { return false; });
+    }
+
+    // The same, unless `settled(part)` holds for the sum of the first eight rows: then that part. `settled` must hold
+    // for every sum at least as large as one for which it holds, so that the part decides as the whole would.
+    template <class Settled>
+    int Sad(const uint8_t* other, ptrdiff_t pitch, Settled settled) const
+    {
         simd::SadSum sum;
-        Read(other, pitch, [&](int part, simd::U8x16 samples) { sum.Add(samples, mParts[part]); });
+        const auto add = [&](int part, simd::U8x16 samples) { sum.Add(samples, mParts[part]); };
+        Read<0, SETTLING_ROWS>(other, pitch, add);
+        if (settled(sum.Total())) return sum.Total();
+        Read<SETTLING_ROWS, SIDE>(other + SETTLING_ROWS * pitch, pitch, add);
         return sum.Total();
     }
 
 private:
     static constexpr int SIDE = 18;
+    static constexpr int SETTLING_ROWS = 8;
 
-    template <class Take>
+    // Rows FIRST to LAST - 1, from `row` on, which is row FIRST.
+    template <int FIRST = 0, int LAST = SIDE, class Take>
     static void Read(const uint8_t* row, ptrdiff_t pitch, Take take)
     {
+        static_assert(FIRST % 8 == 0, "the last two samples are gathered eight rows at a time");
         simd::U16x8 ends{};
 #pragma GCC unroll 18
-        for (int y = 0; y < SIDE; ++y, row += pitch) {
+        for (int y = FIRST; y < LAST; ++y, row += pitch) {
             take(y, simd::Load<simd::U8x16>(row));
             ends[y % 8] = simd::Load<uint16_t>(row + 16);
             if (y % 8 == 7 || y == SIDE - 1) {

@@ -136,6 +136,25 @@ TEST(Matching, TheCostIsTheScaledMeanDifferenceOverEighteenPixels)
     }
 }
 
+// The first eight rows differ by 1, their last two columns by 3: 8 x (16 + 6) = 176. The other ten rows differ by 2:
+// 360 more.
+TEST(Matching, ASumStopsAfterEightRowsOnlyWhereTheyAloneSettleIt)
+{
+    Grid<uint8_t> black(point(18));
+    const Grid<uint8_t> other = Grid<uint8_t>::Of(point(18), [](int x, int y) { return y >= 8 ? 2 : x >= 16 ? 3 : 1; });
+    const Block18x18 block(black.data(), 18);
+    for (const auto& [least, sum] : {std::pair{0u, 176}, {176u, 176}, {177u, 536}, {UINT32_MAX, 536}}) {
+        std::vector<int> asked;
+        const auto settled = [&, least = least](int part) {
+            asked.push_back(part);
+            return static_cast<uint32_t>(part) >= least;
+        };
+        EXPECT_EQ(block.Sad(other.data(), 18, settled), sum) << least;
+        EXPECT_THAT(asked, ElementsAre(176));
+    }
+    EXPECT_EQ(block.Sad(other.data(), 18), 536);
+}
+
 TEST(Matching, ASumCostsLessExactlyBelowTheLeastSumOfThatCost)
 {
     for (int cost = 0; cost <= FRC_FIXED_QUALITY_WORST; ++cost) {

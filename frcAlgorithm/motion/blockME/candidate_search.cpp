@@ -203,16 +203,19 @@ MeCandidate SearchPass::ChooseCandidate(MeCandidateList& list, const BlockMatche
     RankedCandidate best{{FRC_FIXED_QUALITY_WORST, 0, list.vectors[0]}, 0};
     for (unsigned left = distinct; left != 0; left &= left - 1) {
         const int i = __builtin_ctz(left);
-        const uint16_t cost = nulls >> i & 1 ? nullCost : matcher.BlockMatchCost(list.vectors[i]);
-        best.Offer({cost, list.weights[i], list.vectors[i]});
+        const uint16_t weight = list.weights[i];
+        const MotionVector vector = list.vectors[i];
+        const auto hopeless = [&](uint32_t part) { return best.Keeps({SadCost(part), weight, vector}); };
+        const uint16_t cost = nulls >> i & 1 ? nullCost : SadCost(matcher.BlockMatchSad(vector, hopeless));
+        best.Offer({cost, weight, vector});
     }
     if (distinct != (1u << MeCandidateList::CAPACITY) - 1) best.Offer({nullCost, zeroWeight, nullVector});
     return best.candidate;
 }
 
-// A step is taken if it costs less, which its sum of differences tells as soon as it is known. However the costs
-// turn out, as many more steps follow as misses are still missing: their random parts are drawn ahead, in order, so
-// that the costs need not wait for the generator.
+// A step is taken if it costs less, which its sum of differences tells as soon as it is known, and often its first
+// rows do. However the costs turn out, as many more steps follow as misses are still missing: their random parts are
+// drawn ahead, in order, so that the costs need not wait for the generator.
 void SearchPass::RandomWalkRefine(MeCandidate& best, const ClampRectangle& rectangle, const BlockMatcher& matcher)
 {
     uint32_t cheaperSad = LeastSadCosting(best.cost);
@@ -223,7 +226,8 @@ void SearchPass::RandomWalkRefine(MeCandidate& best, const ClampRectangle& recta
         for (int i = 0; i < ahead; ++i) {
             const VectorQuad clamped = RoundClampVector(rectangle, SplatQuad(best.vector + moves[i]));
             const MotionVector step{clamped[0], clamped[1]};
-            const uint32_t sad = matcher.BlockMatchSad(step);
+            const uint32_t sad =
+                matcher.BlockMatchSad(step, [cheaperSad](uint32_t part) { return part >= cheaperSad; });
             if (sad < cheaperSad) {
                 best.vector = step;
                 best.cost = SadCost(sad);

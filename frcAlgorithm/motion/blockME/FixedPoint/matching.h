@@ -96,6 +96,9 @@ struct RankedCandidate {
         rank = (laterRank & takesLater) | (rank & ~takesLater);
     }
 
+    // Whether Offer(later) would keep the candidate so far; then it would for any larger cost as well.
+    bool Keeps(MeCandidate later) const { return CandidateRank(later) <= rank; }
+
     MeCandidate candidate;
     uint64_t rank;
 };
@@ -133,14 +136,23 @@ public:
     {}
 
     // The summed difference over the window along `v`, a whole number of pixels.
-    uint32_t BlockMatchSad(MotionVector v) const
+    uint32_t BlockMatchSad(MotionVector v) const { return mBlock.Sad(Moved(v), mPitch); }
+
+    // The same, or the sum over the first rows if `settled` holds for it; see Block18x18::Sad.
+    template <class Settled>
+    uint32_t BlockMatchSad(MotionVector v, Settled settled) const
     {
-        return mBlock.Sad(mUnmoved + (v.y >> SUBPIXEL_BITS) * mPitch + (v.x >> SUBPIXEL_BITS), mPitch);
+        return mBlock.Sad(Moved(v), mPitch, settled);
     }
 
     uint16_t BlockMatchCost(MotionVector v) const { return SadCost(BlockMatchSad(v)); }
 
 private:
+    const uint8_t* Moved(MotionVector v) const
+    {
+        return mUnmoved + (v.y >> SUBPIXEL_BITS) * mPitch + (v.x >> SUBPIXEL_BITS);
+    }
+
     Block18x18 mBlock;
     const uint8_t* mUnmoved;
     ptrdiff_t mPitch;
