@@ -166,6 +166,16 @@ TEST(Matching, ASumCostsLessExactlyBelowTheLeastSumOfThatCost)
     }
 }
 
+TEST(Matching, EqualVectorsGiveTheFirstOfThemTheirLargestWeight)
+{
+    MeCandidateList list;
+    const MotionVector a{16, 0}, b{0, -16}, c{32, 32};
+    const std::pair<MotionVector, uint16_t> added[] = {{a, 1}, {b, 5}, {a, 3}, {c, 2}, {b, 9}, {a, 4}};
+    for (const auto& [vector, weight] : added) list.Add(vector, weight);
+    EXPECT_EQ(list.MergeRepeats(), 0b1011u);
+    EXPECT_THAT(std::vector<uint16_t>(list.weights, list.weights + list.count), ElementsAre(4, 9, 3, 2, 9, 4));
+}
+
 TEST(Matching, VectorsAreRoundedAndKeptInsideTheImage)
 {
     const auto clamped = [](Size pos, MotionVector v) {

@@ -60,13 +60,18 @@ struct MeCandidateList {
     }
 
     // Gives the first of equal vectors the largest of their weights. Bit i of the result is set if entry i is a first.
+    // Each vector is looked for once, at its first entry.
     unsigned MergeRepeats()
     {
         unsigned firsts = 0;
-        for (int i = 0; i < count; ++i) {
-            const int first = __builtin_ctz(Find(vectors[i]));
-            weights[first] = std::max(weights[first], weights[i]);
+        for (unsigned left = (1u << count) - 1; left != 0;) {
+            const int first = __builtin_ctz(left);
+            const unsigned equal = Find(vectors[first]);
+            for (unsigned repeats = equal & (equal - 1); repeats != 0; repeats &= repeats - 1) {
+                weights[first] = std::max(weights[first], weights[__builtin_ctz(repeats)]);
+            }
             firsts |= 1u << first;
+            left &= ~equal;
         }
         return firsts;
     }
