@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "frcAlgorithm/motion/blockME/FixedPoint/matching.h"
 #include "frcAlgorithm/motion/blockME/FixedPoint/padding.h"
@@ -201,6 +203,25 @@ TEST(Matching, TheFirstOfTheBestScoresWins)
         EXPECT_EQ(SelectBestCandidate({c.costs[0], c.weights[0], {0, 0}}, {c.costs[1], c.weights[1], {1, 0}}).vector.x,
                   c.best);
     }
+}
+
+// Places 2 and 4 rank highest, and equally: 100 x (65535 - 59071) = 101 x (65535 - 59135).
+TEST(Matching, InAnyOrderTheEarliestPlaceOfTheBestRankWins)
+{
+    const MeCandidate placed[] = {
+        {60000, 100, {1, 0}}, {59071, 100, {2, 0}}, {60000, 101, {3, 0}}, {59135, 101, {4, 0}}};
+    int order[] = {1, 2, 3, 4};
+    do {
+        PlacedCandidate best({FRC_FIXED_QUALITY_WORST, 0, nullVector});
+        for (const int place : order) best.Offer(placed[place - 1], place);
+        EXPECT_EQ(best.Best().vector.x, 2) << order[0] << order[1] << order[2] << order[3];
+        EXPECT_TRUE(best.Keeps(placed[3], 4));
+        EXPECT_FALSE(best.Keeps(placed[3], 1));
+    } while (std::next_permutation(std::begin(order), std::end(order)));
+
+    PlacedCandidate unranked({FRC_FIXED_QUALITY_WORST, 0, nullVector});
+    unranked.Offer({FRC_FIXED_QUALITY_WORST, 0, {5, 0}}, 1);
+    EXPECT_EQ(unranked.Best().vector, nullVector);
 }
 
 TEST(Matching, CoherenceSumsTheWeightsOfSimilarNeighbours)

@@ -192,7 +192,9 @@ void SearchPass::AddRandomCandidates(MeCandidateList& list, int firstSeed)
 }
 
 // The null vector comes last, unless it is listed already or the list is full of other vectors. Its cost is
-// `nullCost` wherever it stands.
+// `nullCost` wherever it stands. The choice is that of ranking the candidates in the order listed, but the null
+// vector, whose cost is known, is offered first: the better the best so far, the more often the others' weights or
+// first rows show that they cannot win, before their sums are known.
 MeCandidate SearchPass::ChooseCandidate(MeCandidateList& list, const BlockMatcher& matcher, uint16_t nullCost) const
 {
     const unsigned distinct = list.MergeRepeats();
@@ -200,17 +202,20 @@ MeCandidate SearchPass::ChooseCandidate(MeCandidateList& list, const BlockMatche
     const uint16_t zeroWeight = mParams.zeroWeight;
     if (nulls) list.weights[__builtin_ctz(nulls)] = std::max(list.weights[__builtin_ctz(nulls)], zeroWeight);
 
-    RankedCandidate best{{FRC_FIXED_QUALITY_WORST, 0, list.vectors[0]}, 0};
-    for (unsigned left = distinct; left != 0; left &= left - 1) {
+    PlacedCandidate best({FRC_FIXED_QUALITY_WORST, 0, list.vectors[0]});
+    if (distinct != (1u << MeCandidateList::CAPACITY) - 1) {
+        best.Offer({nullCost, zeroWeight, nullVector}, MeCandidateList::CAPACITY + 1);
+    }
+    if (nulls) best.Offer({nullCost, list.weights[__builtin_ctz(nulls)], nullVector}, __builtin_ctz(nulls) + 1);
+
+    for (unsigned left = distinct & ~nulls; left != 0; left &= left - 1) {
         const int i = __builtin_ctz(left);
         const uint16_t weight = list.weights[i];
         const MotionVector vector = list.vectors[i];
-        const auto hopeless = [&](uint32_t part) { return best.Keeps({SadCost(part), weight, vector}); };
-        const uint16_t cost = nulls >> i & 1 ? nullCost : SadCost(matcher.BlockMatchSad(vector, hopeless));
-        best.Offer({cost, weight, vector});
+        const auto hopeless = [&](uint32_t part) { return best.Keeps({SadCost(part), weight, vector}, i + 1); };
+        if (!hopeless(0)) best.Offer({SadCost(matcher.BlockMatchSad(vector, hopeless)), weight, vector}, i + 1);
     }
-    if (distinct != (1u << MeCandidateList::CAPACITY) - 1) best.Offer({nullCost, zeroWeight, nullVector});
-    return best.candidate;
+    return best.Best();
 }
 
 // A step is taken if it costs less, which its sum of differences tells as soon as it is known, and often its first

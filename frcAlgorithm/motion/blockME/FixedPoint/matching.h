@@ -101,11 +101,42 @@ struct RankedCandidate {
         rank = (laterRank & takesLater) | (rank & ~takesLater);
     }
 
-    // Whether Offer(later) would keep the candidate so far; then it would for any larger cost as well.
-    bool Keeps(MeCandidate later) const { return CandidateRank(later) <= rank; }
-
     MeCandidate candidate;
     uint64_t rank;
+};
+
+// The best of candidates that come in any order, each with its place in the order that decides ties: of equal ranks
+// the earliest place wins, as if all had been offered to a RankedCandidate by place. The first candidate holds place
+// 0; the others are offered once each, at places 1 to LAST_PLACE.
+class PlacedCandidate {
+public:
+    static constexpr int LAST_PLACE = 31;
+
+    explicit PlacedCandidate(MeCandidate first) : mCandidate(first), mKey(Key(first, 0)) {}
+
+    void Offer(MeCandidate later, int place)
+    {
+        const uint64_t laterKey = Key(later, place);
+        const uint64_t takesLater = -uint64_t{laterKey > mKey};  // no branch could be predicted
+        mCandidate = simd::As<MeCandidate>((simd::As<uint64_t>(later) & takesLater) |
+                                           (simd::As<uint64_t>(mCandidate) & ~takesLater));
+        mKey = (laterKey & takesLater) | (mKey & ~takesLater);
+    }
+
+    // Whether Offer(later, place) would keep the candidate so far; then it would for any larger cost as well.
+    bool Keeps(MeCandidate later, int place) const { return Key(later, place) < mKey; }
+
+    MeCandidate Best() const { return mCandidate; }
+
+private:
+    // A rank is below 2^48.
+    static uint64_t Key(MeCandidate candidate, int place)
+    {
+        return CandidateRank(candidate) << 5 | (LAST_PLACE - place);
+    }
+
+    MeCandidate mCandidate;
+    uint64_t mKey;
 };
 
 // The one with the larger rank, and `earlier` on a tie.
