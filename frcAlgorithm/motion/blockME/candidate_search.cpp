@@ -219,8 +219,9 @@ MeCandidate SearchPass::ChooseCandidate(MeCandidateList& list, const BlockMatche
 }
 
 // A step is taken if it costs less, which its sum of differences tells as soon as it is known, and often its first
-// rows do. However the costs turn out, as many more steps follow as misses are still missing: their random parts are
-// drawn ahead, in order, so that the costs need not wait for the generator.
+// rows do; a step that stays where it is misses unmeasured, since the best so far costs what it costs. However the
+// costs turn out, as many more steps follow as misses are still missing: their random parts are drawn ahead, in order,
+// so that the costs need not wait for the generator.
 void SearchPass::RandomWalkRefine(MeCandidate& best, const ClampRectangle& rectangle, const BlockMatcher& matcher)
 {
     uint32_t cheaperSad = LeastSadCosting(best.cost);
@@ -231,6 +232,10 @@ void SearchPass::RandomWalkRefine(MeCandidate& best, const ClampRectangle& recta
         for (int i = 0; i < ahead; ++i) {
             const VectorQuad clamped = RoundClampVector(rectangle, SplatQuad(best.vector + moves[i]));
             const MotionVector step{clamped[0], clamped[1]};
+            if (Packed(step) == Packed(best.vector)) {
+                ++misses;
+                continue;
+            }
             const uint32_t sad =
                 matcher.BlockMatchSad(step, [cheaperSad](uint32_t part) { return part >= cheaperSad; });
             if (sad < cheaperSad) {
