@@ -1,31 +1,56 @@
-// One node of each stage, alone and with a warm cache, on the buffers of a running stream.
+// One node of each stage, alone and with a warm cache, on the buffers of a running stream: of the synthetic scenes, and
+// of the middle of each clip of real footage (see bench/real_clips.h).
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
+#include "bench/real_clips.h"
 #include "bench/scenes.h"
 #include "frcAlgorithm/engine/engine.h"
 #include "frcAlgorithm/kestavaPara/frame_input.h"
 
-// An engine that has taken five frames and has every node set and run once.
+constexpr int RIG_FRAMES = 5;
+
+Point<int> PaddedSize(Point<int> size)
+{
+    return GetMotionSize(size, point(BLOCK_SIDE)) * BLOCK_SIDE;
+}
+
+// A tight NV12 frame of `size` in one of PaddedSize(size), its last rows repeated.
+Bytes Padded(const Bytes& frame, Point<int> size)
+{
+    const Point<int> padded = PaddedSize(size);
+    Bytes out(Area(padded) * 3 / 2);
+    const auto copyPlane = [&](const uint8_t* from, uint8_t* to, int rows, int paddedRows) {
+        for (int y = 0; y < paddedRows; ++y)
+            std::copy_n(from + std::min(y, rows - 1) * size.x, size.x, to + y * size.x);
+    };
+    copyPlane(frame.data(), out.data(), size.y, padded.y);
+    copyPlane(frame.data() + Area(size), out.data() + Area(padded), size.y / 2, padded.y / 2);
+    return out;
+}
+
+// An engine that has taken RIG_FRAMES tight NV12 frames of PaddedSize(size) and has every node set and run once.
 class StageRig {
 public:
-    explicit StageRig(Clip clip)
+    StageRig(Point<int> size, const std::vector<Bytes>& frames)
     {
         nuv::CMMAllocator::GetSingleton();
         nuv::CMMAllocator::RegisterAllocator(&mTable);
         mEngine.emplace();
-        mEngine->inputSize = clip.size;
-        clip.size = GetMotionSize(clip.size, point(BLOCK_SIDE)) * BLOCK_SIDE;
-        mEngine->padFlag = clip.size != mEngine->inputSize;
-        mInput = clip.Frame(0);
+        mEngine->inputSize = size;
+        size = PaddedSize(size);
+        mEngine->padFlag = size != mEngine->inputSize;
+        mInput = frames.empty() ? Bytes(Area(size) * 3 / 2) : frames[0];
         mEngine->downScaleYPtr = mInput.data();
         mEngine->downScaleSize = {1280, 720};
-        mView = ViewNv12(mInput.data(), mInput.data() + Area(clip.size), clip.size);
+        mView = ViewNv12(mInput.data(), mInput.data() + Area(size), size);
         for (int k = 0; k < INTERPOLATED_FRAMES; ++k) mOut[k] = (mOutputs[k] = mInput).data();
 
-        failure = mEngine->Initialize(clip.size, 4.0f);
-        for (int n = 0; n < 5 && !failure; ++n) {
-            std::copy_n(clip.Frame(n).begin(), mInput.size(), mInput.begin());
-            if (n < 4) failure = mEngine->Process2(mView, false, mOut);
+        failure = frames.size() < RIG_FRAMES || mEngine->Initialize(size, 4.0f);
+        for (int n = 0; n < RIG_FRAMES && !failure; ++n) {
+            std::copy(frames[n].begin(), frames[n].end(), mInput.begin());
+            if (n < RIG_FRAMES - 1) failure = mEngine->Process2(mView, false, mOut);
         }
         failure = failure || mEngine->PrepareInterval(*mInterval, mOut, __func__) ||
                   mEngine->PrepareAnalysis(mView, mInterval->motionPrev, true, __func__) || Dag().AnalyseSerially() ||
@@ -84,9 +109,9 @@ const std::pair<std::string, NodeOf> STAGES[] = {
     {"output_conversion/chroma", NODE(interleave[1])},
 };
 
-void Stage(benchmark::State& state, const Clip& clip, NodeOf nodeOf)
+void Stage(benchmark::State& state, Point<int> size, const std::function<std::vector<Bytes>()>& read, NodeOf nodeOf)
 {
-    StageRig rig(clip);
+    StageRig rig(size, read());
     if (rig.failure) return state.SkipWithError("the stream did not start");
     while (state.KeepRunning()) {
         if (nodeOf(rig.Dag()).Process() != FRC_OK || WaitForGpu() != FRC_OK) state.SkipWithError("the node failed");
@@ -94,9 +119,29 @@ void Stage(benchmark::State& state, const Clip& clip, NodeOf nodeOf)
 }
 
 const bool REGISTERED = [] {
+    std::vector<std::pair<std::string, std::function<std::vector<Bytes>()>>> sources;
+    std::vector<Point<int>> sizes;
+    for (const Scene& scene : SCENES) {
+        sources.emplace_back(scene.name, [clip = scene.clip]() mutable {
+            clip.size = PaddedSize(clip.size);
+            std::vector<Bytes> frames;
+            for (int n = 0; n < RIG_FRAMES; ++n) frames.push_back(clip.Frame(n));
+            return frames;
+        });
+        sizes.push_back(scene.clip.size);
+    }
+    for (const RealClip& clip : RealClips()) {
+        sources.emplace_back(clip.path.stem(), [clip] {
+            std::vector<Bytes> frames = ReadFrames(clip, (clip.frames - RIG_FRAMES) / 2, RIG_FRAMES);
+            for (Bytes& frame : frames) frame = Padded(frame, clip.size);
+            return frames;
+        });
+        sizes.push_back(clip.size);
+    }
     for (const auto& [name, nodeOf] : STAGES) {
-        for (const Scene& scene : SCENES) {
-            benchmark::RegisterBenchmark(("Stage/" + name + "/" + scene.name).c_str(), Stage, scene.clip, nodeOf)
+        for (size_t k = 0; k < sources.size(); ++k) {
+            benchmark::RegisterBenchmark(("Stage/" + name + "/" + sources[k].first).c_str(), Stage, sizes[k],
+                                         sources[k].second, nodeOf)
                 ->Iterations(100)
                 ->UseRealTime()
                 ->Unit(benchmark::kMillisecond);

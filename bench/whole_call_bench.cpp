@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 
+#include "bench/real_clips.h"
 #include "bench/scenes.h"
 #include "frcAlgorithm/common/cost_timer.h"
 #include "tests/support/host_heap.h"
@@ -33,17 +31,6 @@ float YardstickMilliseconds(const Bytes& frame)
     }
     benchmark::DoNotOptimize(crc);
     return watch.Milliseconds();
-}
-
-// Tight NV12 frames, as many as the file holds whole.
-std::vector<Bytes> ReadFrames(const std::filesystem::path& path, Point<int> size)
-{
-    std::vector<Bytes> frames;
-    std::ifstream file(path, std::ios::binary);
-    for (Bytes frame(Area(size) * 3 / 2); file.read(reinterpret_cast<char*>(frame.data()), frame.size());) {
-        frames.push_back(frame);
-    }
-    return frames;
 }
 
 void WholeCall(benchmark::State& state, const std::function<std::vector<Bytes>()>& read, Point<int> size)
@@ -84,29 +71,11 @@ void Register(const std::string& name, const std::function<std::vector<Bytes>()>
         ->Unit(benchmark::kMillisecond);
 }
 
-// The size that bench/real-clips gives in the name, or none.
-Point<int> ClipSize(const std::filesystem::path& path)
+void RegisterClips()
 {
-    const std::string name = path.stem();
-    const auto endsWith = [&](const std::string& end) {
-        return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
-    };
-    if (path.extension() != ".nv12") return {};
-    return endsWith("-1080") ? Point<int>{1920, 1080} : endsWith("-720") ? Point<int>{1280, 720} : Point<int>{};
-}
-
-void RegisterClips(const char* folder)
-{
-    if (!folder || !std::filesystem::is_directory(folder)) return;
-    std::vector<std::filesystem::path> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) paths.push_back(entry.path());
-    std::sort(paths.begin(), paths.end());
-    for (const std::filesystem::path& path : paths) {
-        const Point<int> size = ClipSize(path);
-        if (size == Point<int>{}) continue;
-        const auto frames = static_cast<int>(std::filesystem::file_size(path) / (Area(size) * 3 / 2));
-        const auto read = [path, size] { return ReadFrames(path, size); };
-        Register(path.stem(), read, size, frames);
+    for (const RealClip& clip : RealClips()) {
+        Register(
+            clip.path.stem(), [clip] { return ReadFrames(clip); }, clip.size, clip.frames);
     }
 }
 
@@ -119,7 +88,7 @@ const bool REGISTERED = [] {
         };
         Register(scene.name, make, scene.clip.size, FRAMES);
     }
-    RegisterClips(getenv("VORLANE_CLIPS"));
+    RegisterClips();
     return true;
 }();
 
