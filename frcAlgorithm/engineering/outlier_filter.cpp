@@ -58,10 +58,40 @@ bool SurelyKept(const MotionVector* cell, ptrdiff_t pitch, VectorQuad own)
     return !Any((pairs & 0xFFFF) + (pairs >> 16) > KEPT_SPREAD);
 }
 
+// Lane by lane over the four pairs of lanes, the smallest or, with `LARGEST`, the largest component; each pair ends
+// up holding both.
+template <bool LARGEST>
+VectorQuad AcrossCells(VectorQuad vectors)
+{
+    const auto pick = [](VectorQuad a, VectorQuad b) { return LARGEST ? Max(a, b) : Min(a, b); };
+    const VectorQuad halves = pick(vectors, As<VectorQuad>(Straddle(As<U64x2>(vectors), As<U64x2>(vectors))));
+    return pick(halves, As<VectorQuad>(Odd(As<I32x4>(halves), As<I32x4>(halves))));
+}
+
+// Whether the x and the y of the five rows of eight cells about four cells span KEPT_SPAN or less together. Each
+// cell's differences from its window then sum to KEPT_SPREAD or less, so the four are surely kept; this takes a third
+// of the work of SurelyKept and already tells most still parts of a field. A span read as unsigned is exact.
+constexpr int KEPT_SPAN = KEPT_SPREAD / COUNT;
+
+bool NarrowlySpread(const MotionVector* cell, ptrdiff_t pitch)
+{
+    VectorQuad low = LoadQuad(cell - RADIUS * pitch - RADIUS);
+    VectorQuad high = low;
+    for (int j = -RADIUS; j <= RADIUS; ++j) {
+        for (const int i : {-RADIUS, QUAD - RADIUS}) {
+            const VectorQuad vectors = LoadQuad(cell + j * pitch + i);
+            low = Min(low, vectors);
+            high = Max(high, vectors);
+        }
+    }
+    const U32x4 spans = As<U32x4>(AcrossCells<true>(high) - AcrossCells<false>(low));
+    return ((spans & 0xFFFF) + (spans >> 16))[0] <= KEPT_SPAN;
+}
+
 VectorQuad FilterQuad(const MotionVector* cell, ptrdiff_t pitch)
 {
     const VectorQuad own = LoadQuad(cell);
-    if (SurelyKept(cell, pitch, own)) return own;
+    if (NarrowlySpread(cell, pitch) || SurelyKept(cell, pitch, own)) return own;
     VectorQuad window[COUNT];
     I32x4 distances[COUNT];
     I32x4 sum{};
