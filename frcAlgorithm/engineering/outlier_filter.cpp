@@ -20,6 +20,7 @@ V Nearest(const V (&values)[COUNT], V target)
 {
     V nearest = values[0];
     V gap = Abs(nearest - target);
+#pragma GCC unroll 25
     for (const V& value : values) {
         const V ownGap = Abs(value - target);
         nearest = ownGap < gap ? value : nearest;
