@@ -255,6 +255,7 @@ inline V Clamp(V v, V low, V high)
 //
 //   Narrow(a, b)          a's lanes, then b's, saturated to half their width
 //   MulRound(a, b)        (a * b + 0x4000) >> 15; not for both -32768
+//   AddSaturate(a, b)     a + b, or 65535 where that is more
 //   DotPairs(v, weights)  v[2i] * weights[2i] + v[2i+1] * weights[2i+1]; a pair of byte weights sums to 127 at most
 //   Shuffle(v, indices)   v[indices[i]], with indices below 16
 //   Any(v)                whether any bit is set
@@ -268,6 +269,7 @@ inline V Clamp(V v, V low, V high)
 inline U8x16 Narrow(I16x8 a, I16x8 b) { return vqmovun_high_s16(vqmovun_s16(a), b); }
 inline I16x8 Narrow(I32x4 a, I32x4 b) { return vqmovn_high_s32(vqmovn_s32(a), b); }
 inline I16x8 MulRound(I16x8 a, I16x8 b) { return vqrdmulhq_s16(a, b); }
+inline U16x8 AddSaturate(U16x8 a, U16x8 b) { return vqaddq_u16(a, b); }
 inline U8x16 Shuffle(U8x16 v, U8x16 indices) { return vqtbl1q_u8(v, indices); }
 template <class V> inline bool Any(V v) { return vmaxvq_u32(As<uint32x4_t>(v)) != 0; }
 inline unsigned Bits(I32x4 mask) { return vaddvq_s32(mask & I32x4{1, 2, 4, 8}); }
@@ -301,6 +303,7 @@ template <class V> inline __m128i Raw(V v) { return As<__m128i>(v); }
 inline U8x16 Narrow(I16x8 a, I16x8 b) { return As<U8x16>(_mm_packus_epi16(Raw(a), Raw(b))); }
 inline I16x8 Narrow(I32x4 a, I32x4 b) { return As<I16x8>(_mm_packs_epi32(Raw(a), Raw(b))); }
 inline I16x8 MulRound(I16x8 a, I16x8 b) { return As<I16x8>(_mm_mulhrs_epi16(Raw(a), Raw(b))); }
+inline U16x8 AddSaturate(U16x8 a, U16x8 b) { return As<U16x8>(_mm_adds_epu16(Raw(a), Raw(b))); }
 inline U8x16 Shuffle(U8x16 v, U8x16 indices) { return As<U8x16>(_mm_shuffle_epi8(Raw(v), Raw(indices))); }
 template <class V> inline bool Any(V v) { return !_mm_testz_si128(Raw(v), Raw(v)); }
 inline unsigned Bits(I32x4 mask) { return _mm_movemask_ps(As<__m128>(mask)); }

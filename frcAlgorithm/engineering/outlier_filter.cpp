@@ -45,17 +45,17 @@ VectorQuad MeanVector(const VectorQuad (&window)[COUNT])
 constexpr int KEPT_SPREAD = 845;
 
 // Whether all four cells certainly keep their vector: a few steps a neighbour where the distances take a dozen. The
-// differences are capped so that no sum reaches 2^15.
+// sums saturate, so one that passes KEPT_SPREAD stays above it.
 bool SurelyKept(const MotionVector* cell, ptrdiff_t pitch, VectorQuad own)
 {
     U16x8 spread{};
     for (int j = 0; j < SIDE; ++j) {
         for (int i = 0; i < SIDE; ++i) {
             const VectorQuad vectors = LoadQuad(cell + (j - RADIUS) * pitch + i - RADIUS);
-            spread += Min(As<U16x8>(Abs(vectors - own)), Splat<U16x8>(KEPT_SPREAD + 1));
+            spread = AddSaturate(spread, As<U16x8>(Abs(vectors - own)));
         }
     }
-    const I32x4 pairs = As<I32x4>(spread);
+    const U32x4 pairs = As<U32x4>(spread);
     return !Any((pairs & 0xFFFF) + (pairs >> 16) > KEPT_SPREAD);
 }
 

@@ -52,3 +52,12 @@ TEST(Simd, TheLastGroupOfARowEndsWithTheRow)
     simd::ForEachGroup<8>(19, [&](int x) { starts.push_back(x); });
     EXPECT_THAT(starts, testing::ElementsAre(0, 8, 11));
 }
+
+TEST(Simd, AnUnsignedSaturatedSumStopsAtTheLargestValueOnly)
+{
+    const simd::U16x8 sums = simd::AddSaturate(simd::U16x8{30000, 40000, 65535, 1, 0, 0, 0, 0},
+                                               simd::U16x8{10000, 30000, 1, 2, 0, 0, 0, 65535});
+    for (const auto& [lane, sum] : {std::pair{0, 40000}, {1, 65535}, {2, 65535}, {3, 3}, {4, 0}, {7, 65535}}) {
+        EXPECT_EQ(sums[lane], sum) << lane;
+    }
+}
