@@ -26,21 +26,22 @@
  *     a hundred a frame. A host that writes data there must move it to another descriptor first.
  *   - Diagnostics go to the system log under the tag "QK_VORLANE" (standard error on a desktop).
  *   - The OpenCL context and the GPU program are set up by the first algoInit and kept from one stream to
- *     the next. They are released when the library is unloaded or the process exits, but not while a
- *     stream exists, so that algoDestroy may also be called from an exit handler or a static destructor.
- *     If the driver fails in that first set-up, every later algoInit in the process fails too.
+ *     the next. The process that set them up releases them when the library is unloaded or the process
+ *     exits, but not while a stream exists, so that algoDestroy may also be called from an exit handler or
+ *     a static destructor. If the driver fails in that first set-up, every later algoInit in the process
+ *     fails too.
+ *   - On a desktop with eight CPUs, that set-up briefly sets POCL_MAX_PTHREAD_COUNT and POCL_AFFINITY in
+ *     the environment, to keep the driver's threads on CPUs 0 to 3. A host whose other threads may be
+ *     reading the environment then should set either variable itself beforehand.
  *   - Floating-point arithmetic: the library computes in the default environment, whatever rounding mode
- *     or flush-to-zero the host has set, on its own threads, on the driver's and on the host's thread
- *     during a call. Each call gives the host's environment back as it returns.
+ *     or flush-to-zero the host has set: on its own threads, on the driver's threads that algoInit starts
+ *     and on the host's thread during a call. Each call gives the host's environment back as it returns.
  *   - A stream belongs to the process that started it. A child forked from the host has none of its
  *     threads, and may exit at any time, also while its parent is inside a call. In the child, algoDestroy
  *     with the parent's handle only forgets the stream, at once and without touching it, and algoProcess
  *     with it gives FRC_ERR_STATE. Once a process has started the GPU driver, the driver cannot be started
  *     again in a child of it: algoInit there gives FRC_ERR_STATE at once. A child of a process that has
  *     never called algoInit may start a stream of its own, which works as in any other process.
- *   - On a desktop with eight CPUs, that set-up briefly sets POCL_MAX_PTHREAD_COUNT and POCL_AFFINITY in
- *     the environment, to keep the driver's threads on CPUs 0 to 3. A host whose other threads may be
- *     reading the environment then should set either variable itself beforehand.
  */
 #ifndef VORLANE_H
 #define VORLANE_H
