@@ -7,7 +7,7 @@
 
 #include "frcAlgorithm/common/cost_timer.h"
 #include "frcAlgorithm/common/float_environment.h"
-#include "frcAlgorithm/dag/running_queue.h"
+#include "frcAlgorithm/dag/status_machine.h"
 #include "frcAlgorithm/engine/engine.h"
 #include "frcAlgorithm/kestavaPara/debug_aids.h"
 #include "frcAlgorithm/kestavaPara/frame_input.h"

@@ -200,8 +200,9 @@ TEST(Matching, TheFirstOfTheBestScoresWins)
                  {{200, 100}, {101, 100}, 0},
                  {{900, 100}, {101, 100}, 1}};
     for (const auto& c : cases) {
-        EXPECT_EQ(SelectBestCandidate({c.costs[0], c.weights[0], {0, 0}}, {c.costs[1], c.weights[1], {1, 0}}).vector.x,
-                  c.best);
+        PlacedCandidate best({c.costs[0], c.weights[0], {0, 0}});
+        best.Offer({c.costs[1], c.weights[1], {1, 0}}, 1);
+        EXPECT_EQ(best.Best().vector.x, c.best);
     }
 }
 

@@ -89,25 +89,10 @@ inline uint64_t CandidateRank(MeCandidate candidate)
     return std::max<uint64_t>(score << 16, candidate.weight);
 }
 
-// The best candidate so far with its rank, so that each candidate is ranked once.
-struct RankedCandidate {
-    // The later one is taken only if it ranks higher.
-    void Offer(MeCandidate later)
-    {
-        const uint64_t laterRank = CandidateRank(later);
-        const uint64_t takesLater = -uint64_t{laterRank > rank};  // no branch could be predicted
-        candidate = simd::As<MeCandidate>((simd::As<uint64_t>(later) & takesLater) |
-                                          (simd::As<uint64_t>(candidate) & ~takesLater));
-        rank = (laterRank & takesLater) | (rank & ~takesLater);
-    }
-
-    MeCandidate candidate;
-    uint64_t rank;
-};
-
 // The best of candidates that come in any order, each with its place in the order that decides ties: of equal ranks
-// the earliest place wins, as if all had been offered to a RankedCandidate by place. The first candidate holds place
-// 0; the others are offered once each, at places 1 to LAST_PLACE.
+// the earliest place wins, as if they had been offered by place and a later one taken only if it ranked higher. Each
+// candidate is ranked once. The first candidate holds place 0; the others are offered once each, at places 1 to
+// LAST_PLACE.
 class PlacedCandidate {
 public:
     static constexpr int LAST_PLACE = 31;
@@ -138,14 +123,6 @@ private:
     MeCandidate mCandidate;
     uint64_t mKey;
 };
-
-// The one with the larger rank, and `earlier` on a tie.
-inline MeCandidate SelectBestCandidate(MeCandidate earlier, MeCandidate later)
-{
-    RankedCandidate best{earlier, CandidateRank(earlier)};
-    best.Offer(later);
-    return best.candidate;
-}
 
 // The whole-pixel vectors that the block at one position may take: within the range, and keeping it inside the image.
 struct ClampRectangle {
