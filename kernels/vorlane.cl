@@ -202,10 +202,10 @@ INLINE FourRows NextRow(Window* window, bool adjoin, bool isFirst, bool whole)
     return row;
 }
 
-// Eight candidate pixels of 16 bits, two to a lane, none above 255.
-INLINE uchar8 ToPixels(uint4 samples)
+// Sixteen candidate pixels of 16 bits, two to a lane, none above 255.
+INLINE uchar16 ToPixels(uint8 samples)
 {
-    return convert_uchar8(as_ushort8(samples));
+    return convert_uchar16(as_ushort16(samples));
 }
 
 // Where the right block starts in each candidate plane, and which of the two blocks exist.
@@ -229,13 +229,15 @@ INLINE void BlendWindows(Window fromPrev, Window fromNext, uint16 weight, const 
         const FourRows rows =
             Mix(NextRow(&fromPrev, adjoin, false, whole), NextRow(&fromNext, adjoin, false, whole), weight, 8);
         const size_t at = to->start + y * to->pitch;
-        if (to->hasLeft) {
-            ((global PixelRow*)(to->planes[2] + at))[-1] = ToPixels(rows.lo.lo);
-            ((global PixelRow*)(to->planes[3] + at))[-1] = ToPixels(rows.hi.lo);
+        const uchar16 above = ToPixels(rows.lo);
+        const uchar16 below = ToPixels(rows.hi);
+        if (adjoin || to->hasLeft) {
+            ((global PixelRow*)(to->planes[2] + at))[-1] = above.lo;
+            ((global PixelRow*)(to->planes[3] + at))[-1] = below.lo;
         }
-        if (to->hasRight) {
-            *(global PixelRow*)(to->planes[0] + at) = ToPixels(rows.lo.hi);
-            *(global PixelRow*)(to->planes[1] + at) = ToPixels(rows.hi.hi);
+        if (adjoin || to->hasRight) {
+            *(global PixelRow*)(to->planes[0] + at) = above.hi;
+            *(global PixelRow*)(to->planes[1] + at) = below.hi;
         }
     }
 }
@@ -268,9 +270,10 @@ INLINE void MakeCandidates(CANDIDATE_ARGUMENTS, PLANE(weights), short alpha, int
 #pragma unroll
     for (int i = 0; i < 4; ++i) PREFETCH(to.planes[i] + strip + CELL * outPitch + CACHE_LINE * block.x);
 
-    // Each case has its own copy of the loop.
+    // Each case has its own copy of the loop. The places at the ends of a row have one block only, and take the copies
+    // that do not count on adjoining blocks, so that the others store every row without asking.
     const int2 gaps = (fromPrev.toRightBlock - CELL) | (fromNext.toRightBlock - CELL);
-    const bool adjoin = (gaps.s0 | gaps.s1) == 0;
+    const bool adjoin = (gaps.s0 | gaps.s1) == 0 && to.hasLeft && to.hasRight;
     const bool whole = fromPrev.whole && fromNext.whole;
     if (adjoin && whole) {
         BlendWindows(fromPrev, fromNext, ForEachCell(weight), &to, true, true);
