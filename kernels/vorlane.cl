@@ -146,9 +146,9 @@ typedef struct {
     global const uchar* pixels[2];
     int pitch;
     int2 toRightBlock;
+    int4 fractions;  // of the vectors, x and y of the cell above and then of the cell below
     uint16 across;
     uint16 down;
-    bool whole;  // both vectors move by whole pixels, so that the mixes between pixels would give them back
     FourRows upper;
 } Window;
 
@@ -169,9 +169,9 @@ INLINE Window OpenWindow(PLANE(frame), PLANE(vectors), int2 size, int2 rightBloc
     window.pixels[1] = ROW(uchar, frame, top.s1) + left.s1;
     window.pitch = framePitch;
     window.toRightBlock = BlockStart(rightBlock.x, v.even >> vectorBits, size.x) - left;
-    window.across = ForEachCell(v.even & 15);
-    window.down = ForEachCell(v.odd & 15);
-    window.whole = all((v & 15) == 0);
+    window.fractions = v & 15;
+    window.across = ForEachCell(window.fractions.even);
+    window.down = ForEachCell(window.fractions.odd);
     return window;
 }
 
@@ -189,13 +189,13 @@ INLINE FourRows LoadWindowRow(const Window* window, int x, bool adjoin)
                     LoadBlocks(window->pixels[1] + x, window->toRightBlock.s1, adjoin));
 }
 
-// The first call only fills `upper`, unless `whole` says that the rows are taken as they are.
-INLINE FourRows NextRow(Window* window, bool adjoin, bool isFirst, bool whole)
+// The first call only fills `upper`, unless `wholeDown` says that the rows are taken as they are.
+INLINE FourRows NextRow(Window* window, bool adjoin, bool isFirst, bool wholeAcross, bool wholeDown)
 {
     const FourRows lower =
-        whole ? LoadWindowRow(window, 0, adjoin)
-              : Mix(LoadWindowRow(window, 0, adjoin), LoadWindowRow(window, 1, adjoin), window->across, 4);
-    const FourRows row = isFirst || whole ? lower : Mix(window->upper, lower, window->down, 4);
+        wholeAcross ? LoadWindowRow(window, 0, adjoin)
+                    : Mix(LoadWindowRow(window, 0, adjoin), LoadWindowRow(window, 1, adjoin), window->across, 4);
+    const FourRows row = isFirst || wholeDown ? lower : Mix(window->upper, lower, window->down, 4);
     window->upper = lower;
     window->pixels[0] += window->pitch;
     window->pixels[1] += window->pitch;
@@ -218,16 +218,16 @@ typedef struct {
 } Destination;
 
 INLINE void BlendWindows(Window fromPrev, Window fromNext, uint16 weight, const Destination* to, bool adjoin,
-                         bool whole)
+                         bool wholeAcross, bool wholeDown)
 {
-    if (!whole) {
-        NextRow(&fromPrev, adjoin, true, false);
-        NextRow(&fromNext, adjoin, true, false);
+    if (!wholeDown) {
+        NextRow(&fromPrev, adjoin, true, wholeAcross, false);
+        NextRow(&fromNext, adjoin, true, wholeAcross, false);
     }
 #pragma unroll
     for (int y = 0; y < CELL; ++y) {
-        const FourRows rows =
-            Mix(NextRow(&fromPrev, adjoin, false, whole), NextRow(&fromNext, adjoin, false, whole), weight, 8);
+        const FourRows rows = Mix(NextRow(&fromPrev, adjoin, false, wholeAcross, wholeDown),
+                                  NextRow(&fromNext, adjoin, false, wholeAcross, wholeDown), weight, 8);
         const size_t at = to->start + y * to->pitch;
         const uchar16 above = ToPixels(rows.lo);
         const uchar16 below = ToPixels(rows.hi);
@@ -239,6 +239,24 @@ INLINE void BlendWindows(Window fromPrev, Window fromNext, uint16 weight, const 
             *(global PixelRow*)(to->planes[0] + at) = above.hi;
             *(global PixelRow*)(to->planes[1] + at) = below.hi;
         }
+    }
+}
+
+// Each case has its own copy of the loop. Where all vectors move by whole pixels along an axis, the mixes along it
+// would give the rows back, and are left out.
+INLINE void BlendByFractions(Window fromPrev, Window fromNext, uint16 weight, const Destination* to, bool adjoin)
+{
+    const int4 fractions = fromPrev.fractions | fromNext.fractions;
+    const bool wholeAcross = (fractions.s0 | fractions.s2) == 0;
+    const bool wholeDown = (fractions.s1 | fractions.s3) == 0;
+    if (wholeAcross && wholeDown) {
+        BlendWindows(fromPrev, fromNext, weight, to, adjoin, true, true);
+    } else if (wholeAcross) {
+        BlendWindows(fromPrev, fromNext, weight, to, adjoin, true, false);
+    } else if (wholeDown) {
+        BlendWindows(fromPrev, fromNext, weight, to, adjoin, false, true);
+    } else {
+        BlendWindows(fromPrev, fromNext, weight, to, adjoin, false, false);
     }
 }
 
@@ -270,19 +288,14 @@ INLINE void MakeCandidates(CANDIDATE_ARGUMENTS, PLANE(weights), short alpha, int
 #pragma unroll
     for (int i = 0; i < 4; ++i) PREFETCH(to.planes[i] + strip + CELL * outPitch + CACHE_LINE * block.x);
 
-    // Each case has its own copy of the loop. The places at the ends of a row have one block only, and take the copies
-    // that do not count on adjoining blocks, so that the others store every row without asking.
+    // The places at the ends of a row have one block only, and take the copies that do not count on adjoining blocks,
+    // so that the others store every row without asking.
     const int2 gaps = (fromPrev.toRightBlock - CELL) | (fromNext.toRightBlock - CELL);
     const bool adjoin = (gaps.s0 | gaps.s1) == 0 && to.hasLeft && to.hasRight;
-    const bool whole = fromPrev.whole && fromNext.whole;
-    if (adjoin && whole) {
-        BlendWindows(fromPrev, fromNext, ForEachCell(weight), &to, true, true);
-    } else if (adjoin) {
-        BlendWindows(fromPrev, fromNext, ForEachCell(weight), &to, true, false);
-    } else if (whole) {
-        BlendWindows(fromPrev, fromNext, ForEachCell(weight), &to, false, true);
+    if (adjoin) {
+        BlendByFractions(fromPrev, fromNext, ForEachCell(weight), &to, true);
     } else {
-        BlendWindows(fromPrev, fromNext, ForEachCell(weight), &to, false, false);
+        BlendByFractions(fromPrev, fromNext, ForEachCell(weight), &to, false);
     }
 }
 

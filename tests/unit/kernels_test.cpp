@@ -78,6 +78,22 @@ Plane NoiseWithExtremes(Size cells, int side, int seed, int first)
     return plane;
 }
 
+// The axes along which some vectors are made to move by whole pixels.
+enum WholeAlong { NEITHER, ACROSS, DOWN, BOTH };
+
+// Those of every other column of cells, so that one launch meets windows that need the mixes and windows that do not.
+
+void MoveByWholePixels(Field& vectors, WholeAlong axes)
+{
+    for (int y = 0; y < vectors.extent.y; ++y) {
+        for (int x = 0; x < vectors.extent.x; x += 2) {
+            MotionVector& v = vectors.At(x, y);
+            if (axes & ACROSS) v.x &= ~15;
+            if (axes & DOWN) v.y &= ~15;
+        }
+    }
+}
+
 }  // namespace
 
 TEST_F(Kernels, BothNullSadKernelsFillBothMaps)
@@ -118,12 +134,17 @@ TEST_F(Kernels, LumaFollowsThePlainArithmeticHoweverLongTheVectors)
         int reach;
         bool indoor;
         int16_t alpha, phaseWeight;
-    } cases[] = {{40, true, 64, 26},  {40, false, 128, 205}, {500, true, 192, 230},
-                 {500, false, 64, 0}, {32767, true, 256, 1}, {32767, false, 0, 256}};
+        WholeAlong whole;
+    } cases[] = {{40, true, 64, 26, NEITHER},  {40, false, 128, 205, NEITHER}, {500, true, 192, 230, NEITHER},
+                 {500, false, 64, 0, NEITHER}, {32767, true, 256, 1, NEITHER}, {32767, false, 0, 256, NEITHER},
+                 {40, false, 128, 205, BOTH},  {40, true, 64, 26, ACROSS},     {500, false, 64, 0, DOWN},
+                 {500, true, 192, 230, BOTH},  {32767, false, 0, 256, ACROSS}, {32767, true, 256, 1, DOWN}};
     for (const Size cells : GRIDS) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << cells << ' ' << c.reach << ' ' << c.indoor);
+            SCOPED_TRACE(testing::Message() << cells << ' ' << c.reach << ' ' << c.indoor << ' ' << c.whole);
             BlendModel model(cells, 8, c.reach);
+            MoveByWholePixels(model.toPrev, c.whole);
+            MoveByWholePixels(model.toNext, c.whole);
             model.indoor = c.indoor;
             model.alpha = c.alpha;
             model.phaseWeight = c.phaseWeight;
