@@ -26,6 +26,16 @@
 #endif
 #define CACHE_LINE 64
 
+// A line about to be written is asked for as such, so that the stores need not wait to take it from the CPUs that
+// read it last. For x86-64 the compiler turns the builtin into a prefetch for reading, so the instruction is named.
+#if defined(__x86_64__)
+#define PREFETCH_TO_WRITE(address) __asm__ volatile("prefetchw (%0)" ::"r"(address))
+#elif defined(__aarch64__)
+#define PREFETCH_TO_WRITE(address) __builtin_prefetch(address, 1, 2)
+#else
+#define PREFETCH_TO_WRITE(address)
+#endif
+
 // A block's row at any address. Some drivers take vload8 and vstore8 apart element by element.
 typedef short8 __attribute__((aligned(2))) SampleRow;
 typedef uchar8 __attribute__((aligned(1))) PixelRow;
@@ -282,11 +292,16 @@ INLINE void MakeCandidates(CANDIDATE_ARGUMENTS, PLANE(weights), short alpha, int
     const Destination to = {
         {out0, out1, out2, out3}, strip + CELL * block.x, outPitch, block.x > 0, block.x < blocksPerRow};
 
-    // Between them, the work-items of a row ask for all that the next row of blocks reads and writes.
+    // Between them, the work-items of a row ask for all that the next row of blocks reads and writes, and for the
+    // lines that their own row stores to two lines on.
     PREFETCH(fromPrev.pixels[0] + (CELL + 1 + block.x % CELL) * prevPitch);
     PREFETCH(fromNext.pixels[0] + (CELL + 1 + block.x % CELL) * nextPitch);
+    const size_t ahead = to.start + (block.x & (CELL - 1)) * outPitch + 2 * CACHE_LINE;
 #pragma unroll
-    for (int i = 0; i < 4; ++i) PREFETCH(to.planes[i] + strip + CELL * outPitch + CACHE_LINE * block.x);
+    for (int i = 0; i < 4; ++i) {
+        PREFETCH(to.planes[i] + strip + CELL * outPitch + CACHE_LINE * block.x);
+        PREFETCH_TO_WRITE(to.planes[i] + ahead);
+    }
 
     // The places at the ends of a row have one block only, and take the copies that do not count on adjoining blocks,
     // so that the others store every row without asking.
