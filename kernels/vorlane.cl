@@ -356,6 +356,12 @@ INLINE short16 LoadCandidates(PLANE(plane), size_t block, int y)
     return convert_short16((uchar16)(ROW(PixelRow, plane, y)[block], ROW(PixelRow, plane, y + 1)[block]));
 }
 
+// Two cache lines on along a row from where a block starts in a plane.
+INLINE global const uchar* TwoLinesOn(PLANE(plane), size_t blockBytes, int y)
+{
+    return ROW(uchar, plane, y) + blockBytes + 2 * CACHE_LINE;
+}
+
 kernel void fuzzyFinal(PLANE(out), PLANE(c0), PLANE(c1), PLANE(c2), PLANE(c3), PLANE(crossfade), PLANE(fallback))
 {
     const size_t block = get_global_id(0);
@@ -363,6 +369,16 @@ kernel void fuzzyFinal(PLANE(out), PLANE(c0), PLANE(c1), PLANE(c2), PLANE(c3), P
     const short2 above = vload2(0, ROW(short, fallback, strip) + block);
     const short2 below = vload2(0, ROW(short, fallback, strip + 1) + block);
     const bool fallsBack = (above.x | above.y | below.x | below.y) != 0;
+
+    // The candidates were mostly written by other CPUs. Between them, the work-items of a row ask for the lines that
+    // it reads and writes two lines on, each for one row.
+    const int ahead = CELL * strip + (block & (CELL - 1));
+    PREFETCH(TwoLinesOn(PASS(c0), CELL * block, ahead));
+    PREFETCH(TwoLinesOn(PASS(c1), CELL * block, ahead));
+    PREFETCH(TwoLinesOn(PASS(c2), CELL * block, ahead));
+    PREFETCH(TwoLinesOn(PASS(c3), CELL * block, ahead));
+    PREFETCH_TO_WRITE(TwoLinesOn(PASS(out), CELL * block, ahead));
+    if (fallsBack) PREFETCH(TwoLinesOn(PASS(crossfade), sizeof(SampleRow) * block, ahead));
 #pragma unroll
     for (int row = 0; row < CELL; row += 2) {
         const int y = CELL * strip + row;
