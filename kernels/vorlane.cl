@@ -157,8 +157,6 @@ typedef struct {
     int pitch;
     int2 toRightBlock;
     int4 fractions;  // of the vectors, x and y of the cell above and then of the cell below
-    uint16 across;
-    uint16 down;
     FourRows upper;
 } Window;
 
@@ -180,8 +178,6 @@ INLINE Window OpenWindow(PLANE(frame), PLANE(vectors), int2 size, int2 rightBloc
     window.pitch = framePitch;
     window.toRightBlock = BlockStart(rightBlock.x, v.even >> vectorBits, size.x) - left;
     window.fractions = v & 15;
-    window.across = ForEachCell(window.fractions.even);
-    window.down = ForEachCell(window.fractions.odd);
     return window;
 }
 
@@ -202,10 +198,11 @@ INLINE FourRows LoadWindowRow(const Window* window, int x, bool adjoin)
 // The first call only fills `upper`, unless `wholeDown` says that the rows are taken as they are.
 INLINE FourRows NextRow(Window* window, bool adjoin, bool isFirst, bool wholeAcross, bool wholeDown)
 {
-    const FourRows lower =
-        wholeAcross ? LoadWindowRow(window, 0, adjoin)
-                    : Mix(LoadWindowRow(window, 0, adjoin), LoadWindowRow(window, 1, adjoin), window->across, 4);
-    const FourRows row = isFirst || wholeDown ? lower : Mix(window->upper, lower, window->down, 4);
+    const FourRows lower = wholeAcross ? LoadWindowRow(window, 0, adjoin)
+                                       : Mix(LoadWindowRow(window, 0, adjoin), LoadWindowRow(window, 1, adjoin),
+                                             ForEachCell(window->fractions.even), 4);
+    const FourRows row =
+        isFirst || wholeDown ? lower : Mix(window->upper, lower, ForEachCell(window->fractions.odd), 4);
     window->upper = lower;
     window->pixels[0] += window->pitch;
     window->pixels[1] += window->pitch;
@@ -294,8 +291,8 @@ INLINE void MakeCandidates(CANDIDATE_ARGUMENTS, PLANE(weights), short alpha, int
 
     // Between them, the work-items of a row ask for all that the next row of blocks reads and writes, and for the
     // lines that their own row stores to two lines on.
-    PREFETCH(fromPrev.pixels[0] + (CELL + 1 + block.x % CELL) * prevPitch);
-    PREFETCH(fromNext.pixels[0] + (CELL + 1 + block.x % CELL) * nextPitch);
+    PREFETCH(fromPrev.pixels[0] + (CELL + 1 + (block.x & (CELL - 1))) * prevPitch);
+    PREFETCH(fromNext.pixels[0] + (CELL + 1 + (block.x & (CELL - 1))) * nextPitch);
     const size_t ahead = to.start + (block.x & (CELL - 1)) * outPitch + 2 * CACHE_LINE;
 #pragma unroll
     for (int i = 0; i < 4; ++i) {
