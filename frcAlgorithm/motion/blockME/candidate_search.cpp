@@ -212,8 +212,11 @@ MeCandidate SearchPass::ChooseCandidate(MeCandidateList& list, const BlockMatche
         const int i = __builtin_ctz(left);
         const uint16_t weight = list.weights[i];
         const MotionVector vector = list.vectors[i];
-        const auto hopeless = [&](uint32_t part) { return best.Keeps({SadCost(part), weight, vector}, i + 1); };
-        if (!hopeless(0)) best.Offer({SadCost(matcher.BlockMatchSad(vector, hopeless)), weight, vector}, i + 1);
+        bool lost = false;  // as the rows asked about last show
+        const auto hopeless = [&](uint32_t part) { return lost = best.Keeps({SadCost(part), weight, vector}, i + 1); };
+        if (hopeless(0)) continue;
+        const uint32_t sad = matcher.BlockMatchSad(vector, hopeless);
+        if (!lost) best.Offer({SadCost(sad), weight, vector}, i + 1);
     }
     return best.Best();
 }
