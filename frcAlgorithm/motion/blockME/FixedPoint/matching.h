@@ -102,10 +102,9 @@ public:
     void Offer(MeCandidate later, int place)
     {
         const uint64_t laterKey = Key(later, place);
-        const uint64_t takesLater = -uint64_t{laterKey > mKey};  // no branch could be predicted
-        mCandidate = simd::As<MeCandidate>((simd::As<uint64_t>(later) & takesLater) |
-                                           (simd::As<uint64_t>(mCandidate) & ~takesLater));
-        mKey = (laterKey & takesLater) | (mKey & ~takesLater);
+        const bool takesLater = laterKey > mKey;  // no branch could be predicted
+        mCandidate = simd::As<MeCandidate>(takesLater ? simd::As<uint64_t>(later) : simd::As<uint64_t>(mCandidate));
+        mKey = takesLater ? laterKey : mKey;
     }
 
     // Whether Offer(later, place) would keep the candidate so far; then it would for any larger cost as well.
