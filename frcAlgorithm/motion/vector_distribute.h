@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -23,13 +24,9 @@ public:
     // estimator adds each block's vector.
     void AddVector(int vx, int vy, bool keepSign, int x, int y, bool mirror)
     {
-        Point<int> region = RegionOf(x, y);
-        if (region.x > 1 || region.y > 1 || std::abs(vx) > ZERO_BIN || std::abs(vy) > ZERO_BIN) return;
-        if (!mirror) region = point(1) - region;
-
-        const auto bin = [keepSign](int v) { return std::min(ZERO_BIN + (keepSign ? v : -v), VECTOR_BINS - 1); };
-        ++xHistograms[region.x][region.y][bin(vx)];
-        ++yHistograms[region.x][region.y][bin(vy)];
+        const Point<int> region = RegionOf(x, y);
+        if (region.x > 1 || region.y > 1) return;
+        Count(vx, vy, keepSign, mirror ? region : point(1) - region);
     }
 
     MotionVector GetDominantVector(int x, int y) const
@@ -38,10 +35,43 @@ public:
         return dominant[region.x == 1][region.y == 1];
     }
 
+    // The regions along one row of the grid, for a search that asks about each of its blocks: columns below ends[0]
+    // lie in region 0, the next ones below ends[1] in region 1, and the others in region 2, beyond the quarters.
+    struct Row {
+        int Region(int x) const { return (x >= ends[0]) + (x >= ends[1]); }
+
+        int ends[2];
+        int region;                // of the row, likewise
+        MotionVector dominant[3];  // by region, as GetDominantVector gives them
+    };
+
+    Row RowOf(int y) const
+    {
+        const bool split = regionSize.x > 0;  // else all lies in region 0
+        const Point<int> region = RegionOf(0, y);
+        return {{split ? regionSize.x : INT_MAX, split ? 2 * regionSize.x : INT_MAX},
+                region.y,
+                {dominant[0][region.y == 1], dominant[1][region.y == 1], dominant[0][region.y == 1]}};
+    }
+
+    // AddVector(vx, vy, keepSign, x, y, true) for a block in region `region` of `row`.
+    void AddVector(int vx, int vy, bool keepSign, const Row& row, int region)
+    {
+        if (region <= 1 && row.region <= 1) Count(vx, vy, keepSign, {region, row.region});
+    }
+
     // Turns what was added on a grid of this size into the dominant vectors, and forgets it.
     void Analyse(int width, int height);
 
 private:
+    void Count(int vx, int vy, bool keepSign, Point<int> quarter)
+    {
+        if (std::abs(vx) > ZERO_BIN || std::abs(vy) > ZERO_BIN) return;
+        const auto bin = [keepSign](int v) { return std::min(ZERO_BIN + (keepSign ? v : -v), VECTOR_BINS - 1); };
+        ++xHistograms[quarter.x][quarter.y][bin(vx)];
+        ++yHistograms[quarter.x][quarter.y][bin(vy)];
+    }
+
     // 0, 1, or 2 for all that lies beyond.
     Point<int> RegionOf(int x, int y) const
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <tuple>
 
 #include "frcAlgorithm/motion/blockME/FixedPoint/matching.h"
 #include "frcAlgorithm/motion/blockME/FixedPoint/padding.h"
@@ -249,7 +250,9 @@ TEST(VectorDistribution, EachQuarterTakesItsLowestPeakOrItsPredecessors)
     distribution.AddVector(-7, 7, true, 3, 1, true);
     distribution.AddVector(129, -50, true, 3, 1, true);
     distribution.Analyse(5, 3);
-    EXPECT_EQ(distribution.GetDominantVector(0, 0), (MotionVector{2, -10}));
-    EXPECT_EQ(distribution.GetDominantVector(0, 2), (MotionVector{2, -10}));
-    EXPECT_EQ(distribution.GetDominantVector(5, 9), (MotionVector{-7, 7}));
+    for (const auto& [x, y, expected] : {std::tuple{0, 0, MotionVector{2, -10}}, {0, 2, {2, -10}}, {5, 9, {-7, 7}}}) {
+        EXPECT_EQ(distribution.GetDominantVector(x, y), expected) << x << y;
+        const VectorDistribution::Row row = distribution.RowOf(y);
+        EXPECT_EQ(row.dominant[row.Region(x)], expected) << x << y;
+    }
 }

@@ -62,6 +62,8 @@ private:
     const MotionVector mLimit;
     const int mRadius;
     int mWalkThreshold = FRC_FIXED_QUALITY_WORST;  // a block walks if it costs more
+    VectorDistribution::Row mRegions{};            // of the row being searched
+    VectorDistribution::Row mCoarseRegions{};      // of the coarser level's row above it
     Matrix<uint8_t> mFirst;
     Matrix<uint8_t> mSecond;
     Matrix<MotionVector> mCoarse;
@@ -117,6 +119,8 @@ void SearchPass::Run()
 {
     const Point<int> count = mLevel.geometry.count;
     for (int row = 0; row < count.y; ++row) {
+        mRegions = mLevel.distribution.RowOf(row);
+        if (mLevel.coarser) mCoarseRegions = mLevel.coarser->distribution.RowOf(row / LEVEL_SCALE);
         int column = 0;
         simd::ForEachGroup<QUAD>(count.x, [&](int left) {
             const TemporalPicks picks = (mWide ? PickTemporal5x5 : PickTemporal3x3)(mTemporal, mCoherence, {left, row});
@@ -140,7 +144,8 @@ void SearchPass::SearchBlock(Point<int> block, MotionVector firstPick, MotionVec
     AddRandomCandidates(list, firstSeed);
     list.Add(firstPick * SUBPIXELS, mParams.temporalWeight);
     list.Add(secondPick * SUBPIXELS, mParams.temporalWeight);
-    list.Add(Oriented(mLevel.distribution.GetDominantVector(block.x, block.y)) * SUBPIXELS, REGIONAL_WEIGHT);
+    const int region = mRegions.Region(block.x);
+    list.Add(Oriented(mRegions.dominant[region]) * SUBPIXELS, REGIONAL_WEIGHT);
 
     const ClampRectangle rectangle(pos, mLastPos, mLimit);
     for (int i = 0; i < MeCandidateList::CAPACITY; i += QUAD) {
@@ -157,7 +162,7 @@ void SearchPass::SearchBlock(Point<int> block, MotionVector firstPick, MotionVec
     mResult.first.qualities.At(block) = best.cost;
     mResult.second.vectors.At(block) = nullVector;
     mResult.second.qualities.At(block) = nullCost;
-    mLevel.distribution.AddVector(found.x, found.y, !mBackward, block.x, block.y, true);
+    mLevel.distribution.AddVector(found.x, found.y, !mBackward, mRegions, region);
 }
 
 void SearchPass::AddCoarseCandidates(MeCandidateList& list, Point<int> block) const
@@ -165,7 +170,7 @@ void SearchPass::AddCoarseCandidates(MeCandidateList& list, Point<int> block) co
     constexpr int SCALE = LEVEL_SCALE * SUBPIXELS;
     const Point<int> above = block / LEVEL_SCALE;
     const Point<int> ahead = (block + Point<int>{1, mBackward}) / LEVEL_SCALE;
-    const MotionVector regional = Oriented(mLevel.coarser->distribution.GetDominantVector(above.x, above.y));
+    const MotionVector regional = Oriented(mCoarseRegions.dominant[mCoarseRegions.Region(above.x)]);
     list.AddOnce(regional * SCALE, mParams.coarseWeight);
     list.AddOnce(mCoarse.At(above) * SCALE, mParams.coarseWeight);
     list.AddOnce(mCoarse.At(ahead) * SCALE, mParams.coarseWeight);
