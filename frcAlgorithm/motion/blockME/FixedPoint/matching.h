@@ -125,10 +125,14 @@ private:
 
 // The whole-pixel vectors that the block at one position may take: within the range, and keeping it inside the image.
 struct ClampRectangle {
+    // Both corners at once: saturating to 16 bits keeps what lies beyond the range beyond it.
     ClampRectangle(Point<int> pos, Point<int> lastPos, MotionVector limit)
-        : low(SplatQuad(ClampToRange(-pos * SUBPIXELS, limit))),
-          high(SplatQuad(ClampToRange((lastPos - pos) * SUBPIXELS, limit)))
-    {}
+    {
+        const simd::I32x4 reach = simd::I32x4{-pos.x, -pos.y, lastPos.x - pos.x, lastPos.y - pos.y} * SUBPIXELS;
+        const VectorQuad corners = simd::Clamp(simd::Narrow(reach, reach), -SplatQuad(limit), SplatQuad(limit));
+        low = simd::As<VectorQuad>(simd::Splat<simd::I32x4>(simd::As<simd::I32x4>(corners)[0]));
+        high = simd::As<VectorQuad>(simd::Splat<simd::I32x4>(simd::As<simd::I32x4>(corners)[1]));
+    }
 
     VectorQuad low;
     VectorQuad high;
