@@ -22,11 +22,13 @@ constexpr Window<5> WIDE = {
     {{4, 4, 4, 4, 4}, {4, 2, 2, 2, 4}, {4, 2, 1, 2, 4}, {4, 2, 2, 2, 4}, {4, 4, 4, 4, 4}},
 };
 
-// Column by column; the picks depend on the order.
+// Column by column; the picks depend on the order. Unrolled, so that the weights are constants.
 template <int SIDE, class Visit>
 void ForEachNeighbour(const Window<SIDE>& window, Point<int> centre, Visit visit)
 {
+#pragma GCC unroll 5
     for (int i = 0; i < SIDE; ++i) {
+#pragma GCC unroll 5
         for (int j = 0; j < SIDE; ++j) {
             visit(centre + Point<int>{i, j} - point(SIDE / 2), window.nearness[j][i], window.novelty[j][i]);
         }
