@@ -154,7 +154,8 @@ void SearchPass::SearchBlock(Point<int> block, MotionVector firstPick, MotionVec
     MeCandidate best = ChooseCandidate(list, matcher, nullCost);
     if (best.cost > mWalkThreshold) RandomWalkRefine(best, rectangle, matcher);
 
-    const MotionVector found = best.vector / SUBPIXELS;
+    // A whole number of pixels, which a shift divides out exactly.
+    const MotionVector found = MotionVector::Of(best.vector.x >> SUBPIXEL_BITS, best.vector.y >> SUBPIXEL_BITS);
     simd::PrefetchRows<BLOCK_SIDE, BLOCK_SIDE>(&mFirst.At(pos), mFirst.pitch, MATCH_WINDOW, block.x);
     simd::PrefetchRows<BLOCK_SIDE, BLOCK_SIDE>(&mSecond.At(pos.x, pos.y + std::max<int>(found.y, 0)), mSecond.pitch,
                                                MATCH_WINDOW + mRadius, block.x);
