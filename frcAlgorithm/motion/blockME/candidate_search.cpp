@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int LEVEL_SCALE = 4;  // from one searched level to the next
+constexpr int LEVEL_SCALE_BITS = 2;
+constexpr int LEVEL_SCALE = 1 << LEVEL_SCALE_BITS;  // from one searched level to the next
 constexpr uint16_t REGIONAL_WEIGHT = 101;
 constexpr int WALK_PATIENCE = 10;  // misses in a row that end a random walk
 
@@ -169,8 +170,10 @@ void SearchPass::SearchBlock(Point<int> block, MotionVector firstPick, MotionVec
 void SearchPass::AddCoarseCandidates(MeCandidateList& list, Point<int> block) const
 {
     constexpr int SCALE = LEVEL_SCALE * SUBPIXELS;
-    const Point<int> above = block / LEVEL_SCALE;
-    const Point<int> ahead = (block + Point<int>{1, mBackward}) / LEVEL_SCALE;
+    // Blocks do not lie left of or above the image, so the shift divides as the level scale does.
+    const auto coarser = [](Point<int> at) { return Point<int>{at.x >> LEVEL_SCALE_BITS, at.y >> LEVEL_SCALE_BITS}; };
+    const Point<int> above = coarser(block);
+    const Point<int> ahead = coarser(block + Point<int>{1, mBackward});
     const MotionVector regional = Oriented(mCoarseRegions.dominant[mCoarseRegions.Region(above.x)]);
     list.AddOnce(regional * SCALE, mParams.coarseWeight);
     list.AddOnce(mCoarse.At(above) * SCALE, mParams.coarseWeight);
