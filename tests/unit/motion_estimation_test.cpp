@@ -226,6 +226,19 @@ TEST(Matching, InAnyOrderTheEarliestPlaceOfTheBestRankWins)
     EXPECT_EQ(unranked.Best().vector, nullVector);
 }
 
+TEST(Matching, WithNoCostAWeightAndPlaceKeepTheBestExactlyAsTheirRankWould)
+{
+    constexpr MotionVector v{1, 0};
+    for (const MeCandidate first : {MeCandidate{FRC_FIXED_QUALITY_WORST, 0, v}, {0, 100, v}, {300, 101, v}}) {
+        const PlacedCandidate best(first);
+        for (const uint16_t weight : {0, 1, 100, 101}) {
+            for (const int place : {1, PlacedCandidate::LAST_PLACE}) {
+                EXPECT_EQ(best.KeepsAtNoCost(weight, place), best.Keeps({0, weight, v}, place)) << weight << place;
+            }
+        }
+    }
+}
+
 TEST(Matching, CoherenceSumsTheWeightsOfSimilarNeighbours)
 {
     Grid<MotionVector> field({7, 5}, {1, 1});

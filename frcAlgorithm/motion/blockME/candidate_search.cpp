@@ -223,7 +223,7 @@ MeCandidate SearchPass::ChooseCandidate(MeCandidateList& list, const BlockMatche
         const MotionVector vector = list.vectors[i];
         bool lost = false;  // as the rows asked about last show
         const auto hopeless = [&](uint32_t part) { return lost = best.Keeps({SadCost(part), weight, vector}, i + 1); };
-        if (hopeless(0)) continue;
+        if (best.KeepsAtNoCost(weight, i + 1)) continue;
         const uint32_t sad = matcher.BlockMatchSad(vector, hopeless);
         if (!lost) best.Offer({SadCost(sad), weight, vector}, i + 1);
     }

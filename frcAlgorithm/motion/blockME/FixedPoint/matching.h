@@ -110,6 +110,12 @@ public:
     // Whether Offer(later, place) would keep the candidate so far; then it would for any larger cost as well.
     bool Keeps(MeCandidate later, int place) const { return Key(later, place) < mKey; }
 
+    // Keeps({0, weight, v}, place), and so for any cost; with no cost the weight alone never ranks.
+    bool KeepsAtNoCost(uint16_t weight, int place) const
+    {
+        return ((uint64_t{weight} * FRC_FIXED_QUALITY_WORST) << 21 | (LAST_PLACE - place)) < mKey;
+    }
+
     MeCandidate Best() const { return mCandidate; }
 
 private:
