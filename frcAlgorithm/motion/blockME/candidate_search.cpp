@@ -65,6 +65,8 @@ private:
     int mWalkThreshold = FRC_FIXED_QUALITY_WORST;  // a block walks if it costs more
     VectorDistribution::Row mRegions{};            // of the row being searched
     VectorDistribution::Row mCoarseRegions{};      // of the coarser level's row above it
+    MotionVector mRegional[3] = {};                // their dominant vectors as candidates, by region
+    MotionVector mCoarseRegional[3] = {};
     Matrix<uint8_t> mFirst;
     Matrix<uint8_t> mSecond;
     Matrix<MotionVector> mCoarse;
@@ -122,6 +124,10 @@ void SearchPass::Run()
     for (int row = 0; row < count.y; ++row) {
         mRegions = mLevel.distribution.RowOf(row);
         if (mLevel.coarser) mCoarseRegions = mLevel.coarser->distribution.RowOf(row / LEVEL_SCALE);
+        for (int region = 0; region < 3; ++region) {
+            mRegional[region] = Oriented(mRegions.dominant[region]) * SUBPIXELS;
+            mCoarseRegional[region] = Oriented(mCoarseRegions.dominant[region]) * (LEVEL_SCALE * SUBPIXELS);
+        }
         int column = 0;
         simd::ForEachGroup<QUAD>(count.x, [&](int left) {
             const TemporalPicks picks = (mWide ? PickTemporal5x5 : PickTemporal3x3)(mTemporal, mCoherence, {left, row});
@@ -146,7 +152,7 @@ void SearchPass::SearchBlock(Point<int> block, MotionVector firstPick, MotionVec
     list.Add(firstPick * SUBPIXELS, mParams.temporalWeight);
     list.Add(secondPick * SUBPIXELS, mParams.temporalWeight);
     const int region = mRegions.Region(block.x);
-    list.Add(Oriented(mRegions.dominant[region]) * SUBPIXELS, REGIONAL_WEIGHT);
+    list.Add(mRegional[region], REGIONAL_WEIGHT);
 
     const ClampRectangle rectangle(pos, mLastPos, mLimit);
     for (int i = 0; i < MeCandidateList::CAPACITY; i += QUAD) {
@@ -174,8 +180,7 @@ void SearchPass::AddCoarseCandidates(MeCandidateList& list, Point<int> block) co
     const auto coarser = [](Point<int> at) { return Point<int>{at.x >> LEVEL_SCALE_BITS, at.y >> LEVEL_SCALE_BITS}; };
     const Point<int> above = coarser(block);
     const Point<int> ahead = coarser(block + Point<int>{1, mBackward});
-    const MotionVector regional = Oriented(mCoarseRegions.dominant[mCoarseRegions.Region(above.x)]);
-    list.AddOnce(regional * SCALE, mParams.coarseWeight);
+    list.AddOnce(mCoarseRegional[mCoarseRegions.Region(above.x)], mParams.coarseWeight);
     list.AddOnce(mCoarse.At(above) * SCALE, mParams.coarseWeight);
     list.AddOnce(mCoarse.At(ahead) * SCALE, mParams.coarseWeight);
 }
