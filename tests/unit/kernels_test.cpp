@@ -82,7 +82,6 @@ Plane NoiseWithExtremes(Size cells, int side, int seed, int first)
 enum WholeAlong { NEITHER, ACROSS, DOWN, BOTH };
 
 // Those of every other column of cells, so that one launch meets windows that need the mixes and windows that do not.
-
 void MoveByWholePixels(Field& vectors, WholeAlong axes)
 {
     for (int y = 0; y < vectors.extent.y; ++y) {

@@ -81,12 +81,14 @@ struct MeCandidateList {
     uint16_t weights[CAPACITY] = {};
 };
 
+constexpr int RANK_WEIGHT_BITS = 16;  // below the product, where the weight alone would lie
+
 // What candidates are chosen by: (65535 - cost) x weight, where that is above 0; else the weight alone, which
 // ranks below any such product.
 inline uint64_t CandidateRank(MeCandidate candidate)
 {
     const uint64_t score = uint64_t{candidate.weight} * (FRC_FIXED_QUALITY_WORST - candidate.cost);
-    return std::max<uint64_t>(score << 16, candidate.weight);
+    return std::max<uint64_t>(score << RANK_WEIGHT_BITS, candidate.weight);
 }
 
 // The best of candidates that come in any order, each with its place in the order that decides ties: of equal ranks
@@ -95,7 +97,8 @@ inline uint64_t CandidateRank(MeCandidate candidate)
 // LAST_PLACE.
 class PlacedCandidate {
 public:
-    static constexpr int LAST_PLACE = 31;
+    static constexpr int PLACE_BITS = 5;
+    static constexpr int LAST_PLACE = (1 << PLACE_BITS) - 1;
 
     explicit PlacedCandidate(MeCandidate first) : mCandidate(first), mKey(Key(first, 0)) {}
 
@@ -113,17 +116,15 @@ public:
     // Keeps({0, weight, v}, place), and so for any cost; with no cost the weight alone never ranks.
     bool KeepsAtNoCost(uint16_t weight, int place) const
     {
-        return ((uint64_t{weight} * FRC_FIXED_QUALITY_WORST) << 21 | (LAST_PLACE - place)) < mKey;
+        return Key((uint64_t{weight} * FRC_FIXED_QUALITY_WORST) << RANK_WEIGHT_BITS, place) < mKey;
     }
 
     MeCandidate Best() const { return mCandidate; }
 
 private:
     // A rank is below 2^48.
-    static uint64_t Key(MeCandidate candidate, int place)
-    {
-        return CandidateRank(candidate) << 5 | (LAST_PLACE - place);
-    }
+    static uint64_t Key(uint64_t rank, int place) { return rank << PLACE_BITS | (LAST_PLACE - place); }
+    static uint64_t Key(MeCandidate candidate, int place) { return Key(CandidateRank(candidate), place); }
 
     MeCandidate mCandidate;
     uint64_t mKey;
