@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -29,29 +30,26 @@ public:
         Count(vx, vy, keepSign, mirror ? region : point(1) - region);
     }
 
-    MotionVector GetDominantVector(int x, int y) const
-    {
-        const Point<int> region = RegionOf(x, y);
-        return dominant[region.x == 1][region.y == 1];
-    }
+    MotionVector GetDominantVector(int x, int y) const { return DominantOf(RegionOf(x, y)); }
 
-    // The regions along one row of the grid, for a search that asks about each of its blocks: columns below ends[0]
-    // lie in region 0, the next ones below ends[1] in region 1, and the others in region 2, beyond the quarters.
+    // Along an axis, positions below the first end lie in region 0, the next ones below the second in region 1, and
+    // the others in region 2, beyond the quarters.
+    using Ends = std::array<int, 2>;
+
+    // The regions along one row of the grid, for a search that asks about each of its blocks.
     struct Row {
-        int Region(int x) const { return (x >= ends[0]) + (x >= ends[1]); }
+        int Region(int x) const { return RegionAlong(x, ends); }
 
-        int ends[2];
-        int region;                // of the row, likewise
+        Ends ends;
+        int region;                // of the row
         MotionVector dominant[3];  // by region, as GetDominantVector gives them
     };
 
     Row RowOf(int y) const
     {
-        const bool split = regionSize.x > 0;  // else all lies in region 0
-        const Point<int> region = RegionOf(0, y);
-        return {{split ? regionSize.x : INT_MAX, split ? 2 * regionSize.x : INT_MAX},
-                region.y,
-                {dominant[0][region.y == 1], dominant[1][region.y == 1], dominant[0][region.y == 1]}};
+        const int region = RegionOf(0, y).y;
+        return {
+            EndsOf(regionSize.x), region, {DominantOf({0, region}), DominantOf({1, region}), DominantOf({2, region})}};
     }
 
     // AddVector(vx, vy, keepSign, x, y, true) for a block in region `region` of `row`.
@@ -72,12 +70,17 @@ private:
         ++yHistograms[quarter.x][quarter.y][bin(vy)];
     }
 
+    // Of regions `size` long; with no size all lies in region 0.
+    static Ends EndsOf(int size) { return size > 0 ? Ends{size, 2 * size} : Ends{INT_MAX, INT_MAX}; }
+    static int RegionAlong(int at, const Ends& ends) { return (at >= ends[0]) + (at >= ends[1]); }
+
     // 0, 1, or 2 for all that lies beyond.
     Point<int> RegionOf(int x, int y) const
     {
-        const auto index = [](int at, int size) { return size > 0 ? (at >= size) + (at >= 2 * size) : 0; };
-        return {index(x, regionSize.x), index(y, regionSize.y)};
+        return {RegionAlong(x, EndsOf(regionSize.x)), RegionAlong(y, EndsOf(regionSize.y))};
     }
+
+    MotionVector DominantOf(Point<int> region) const { return dominant[region.x == 1][region.y == 1]; }
 
     // By region column, then region row.
     int32_t xHistograms[2][2][VECTOR_BINS] = {};
