@@ -96,6 +96,20 @@ TEST(MotionEstimation, TheGeneratorRestartsItsFixedSequence)
                 ElementsAre(1804289383, 846930886, 1681692777));
 }
 
+// The known steps end somewhere in the first 2^18; the generator must carry on from exactly there.
+TEST(MotionEstimation, RestartedStepsAreTheGeneratorsBeyondTheKnownOnes)
+{
+    RandomSteps steps;
+    for (const int radius : {RandomGenerator::MAX_RADIUS, 2, RandomGenerator::MAX_RADIUS}) {
+        steps.Next();
+        steps.Restart(radius);
+        RandomGenerator random;
+        int differing = 0;
+        for (int i = 0; i < 1 << 18; ++i) differing += steps.Next() != random.RandomVector(radius);
+        EXPECT_EQ(differing, 0) << "radius " << radius;
+    }
+}
+
 TEST(MotionEstimation, ATieGoesToTheNullVectorAndScalingKeepsTheRange)
 {
     MotionField field;

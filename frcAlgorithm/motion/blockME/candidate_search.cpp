@@ -52,7 +52,7 @@ private:
         return mBackward ? level.currentBck : level.currentFwd;
     }
     MotionVector Oriented(MotionVector forward) const { return mBackward ? -forward : forward; }
-    MotionVector Perturbed(MotionVector v) { return v + mLevel.random.RandomVector(mRadius); }
+    MotionVector Perturbed(MotionVector v) { return v + mLevel.random.Next(); }
 
     const bool mBackward;
     const bool mWide;
@@ -84,7 +84,7 @@ SearchPass::SearchPass(Direction direction, Reach reach, const MeSearchParams& p
       mResult(Current(level).View()),
       mLastPos(level.levelFrameSize - level.geometry.blockSize),
       mLimit(VectorLimit(smallRange)),
-      mRadius(!level.coarser && level.finer ? 2 : 4)
+      mRadius(RandomStepRadius(level))
 {
     PadImages(buffers);
     const MotionPairMemory& history = mBackward ? level.historyBck : level.historyFwd;
@@ -245,7 +245,7 @@ void SearchPass::RandomWalkRefine(MeCandidate& best, const ClampRectangle& recta
     MotionVector moves[WALK_PATIENCE];
     for (int misses = 0; misses < WALK_PATIENCE;) {
         const int ahead = WALK_PATIENCE - misses;
-        for (int i = 0; i < ahead; ++i) moves[i] = mLevel.random.RandomVector(mRadius);
+        for (int i = 0; i < ahead; ++i) moves[i] = mLevel.random.Next();
         for (int i = 0; i < ahead; ++i) {
             const VectorQuad clamped = RoundClampVector(rectangle, SplatQuad(best.vector + moves[i]));
             const MotionVector step{clamped[0], clamped[1]};
@@ -268,6 +268,11 @@ void SearchPass::RandomWalkRefine(MeCandidate& best, const ClampRectangle& recta
 }
 
 }  // namespace
+
+int RandomStepRadius(const CPyramidLevelData& level)
+{
+    return !level.coarser && level.finer ? 2 : RandomGenerator::MAX_RADIUS;
+}
 
 bool IsSearchable(const BlocksCalc& grid)
 {

@@ -29,6 +29,9 @@ struct MeSearchBuffers {
     uint16_t* coherenceMap;       // w x h and a border of 1, or 2
 };
 
+// How far a random step of the passes over `level` reaches, in whole pixels: less at the coarsest of several levels.
+int RandomStepRadius(const CPyramidLevelData& level);
+
 // Whether the passes can work on this grid: 16x16 blocks, at least four by one of them.
 bool IsSearchable(const BlocksCalc& grid);
 

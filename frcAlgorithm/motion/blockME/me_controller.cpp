@@ -57,7 +57,7 @@ bool CMEController::Process(const Pyramid<uint8_t>& A, const Pyramid<uint8_t>& B
 void CMEController::ProcessLevel(CPyramidLevelData& level, const MeSearchBuffers& forward,
                                  const MeSearchBuffers& backward, bool smallRange, int padFlag)
 {
-    level.random.Reseed();
+    level.random.Restart(RandomStepRadius(level));
     level.matchFwd.SetImages(level.imageFirst, level.imageSecond);
     level.matchBck.SetImages(level.imageSecond, level.imageFirst);
     (padFlag ? MeSearchFwd5x5 : MeSearchFwd3x3)(params, level, forward, smallRange);

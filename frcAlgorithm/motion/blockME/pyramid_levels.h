@@ -43,7 +43,7 @@ struct CPyramidLevelData {
     BlockMatch matchBck;
     VectorDistribution distribution;
     Point<int> levelFrameSize{};
-    RandomGenerator random;
+    RandomSteps random;  // restarted for each pair
 };
 
 // The data of every pyramid level, and which of them are searched.

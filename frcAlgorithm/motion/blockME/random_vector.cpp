@@ -1,6 +1,7 @@
 #include "frcAlgorithm/motion/blockME/random_vector.h"
 
 #include <cmath>
+#include <type_traits>
 
 RandomGenerator::RandomGenerator()
 {
@@ -32,4 +33,34 @@ const RandomGenerator::StepTable& RandomGenerator::Steps()
         return steps;
     }();
     return table;
+}
+
+// 2^17 steps: a 1920x1088 level of 8,160 blocks, searched both ways, draws five steps a block where the subject moves
+// fast. There is no destructor to run, since the workers may still draw while the host exits.
+struct RandomSteps::KnownSteps {
+    KnownSteps()
+    {
+        for (MotionVector& step : steps) step = after.RandomVector(RandomGenerator::MAX_RADIUS);
+    }
+
+    std::array<MotionVector, 1 << 17> steps;
+    RandomGenerator after;  // of the last known step
+};
+
+const RandomSteps::KnownSteps& RandomSteps::Known()
+{
+    static_assert(std::is_trivially_destructible_v<KnownSteps>);
+    static const KnownSteps known;
+    return known;
+}
+
+RandomSteps::RandomSteps() : mKnown(&Known()) {}
+
+void RandomSteps::Restart(int radius)
+{
+    mRadius = radius;
+    const bool known = radius == RandomGenerator::MAX_RADIUS;
+    mNext = known ? mKnown->steps.data() : nullptr;
+    mKnownEnd = known ? mKnown->steps.data() + mKnown->steps.size() : nullptr;
+    mGenerator = known ? mKnown->after : RandomGenerator{};
 }

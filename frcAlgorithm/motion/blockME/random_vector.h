@@ -35,6 +35,8 @@ public:
     static constexpr int MAX_RADIUS = 4;
 
 private:
+    friend class RandomSteps;
+
     static constexpr uint32_t LONG_LAG = 31;
     static constexpr uint32_t SHORT_LAG = 3;
     static constexpr uint32_t RING = 32;
@@ -48,4 +50,32 @@ private:
     const StepTable* mSteps = &Steps();
     uint32_t mWords[RING] = {};
     uint32_t mCount = 0;
+};
+
+// The steps of a generator that starts afresh for each level: so every level of every frame pair draws the same steps
+// of its radius in the same order. Those of MAX_RADIUS, which all levels but the coarsest use, are worked out once, as
+// many as the largest level draws for a pair, and looked up; any further steps, and those of other radii, are drawn.
+class RandomSteps {
+public:
+    RandomSteps();
+
+    // From the first step again, of a whole number of pixels up to `radius`, which is 1 to MAX_RADIUS.
+    void Restart(int radius);
+
+    // What a generator restarted with it gives for RandomVector(radius).
+    MotionVector Next()
+    {
+        if (mNext != mKnownEnd) return *mNext++;
+        return mGenerator.RandomVector(mRadius);
+    }
+
+private:
+    struct KnownSteps;
+    static const KnownSteps& Known();
+
+    const KnownSteps* mKnown;
+    const MotionVector* mNext = nullptr;
+    const MotionVector* mKnownEnd = nullptr;
+    RandomGenerator mGenerator;
+    int mRadius = RandomGenerator::MAX_RADIUS;
 };
