@@ -19,7 +19,9 @@ using Window = std::array<I16x8, SIDE * SIDE>;
 template <int SIDE, class T, class Visit>
 void ForEachInWindow(const Matrix<const T>& map, Point<int> centre, Visit visit)
 {
+#pragma GCC unroll 5
     for (int j = 0; j < SIDE; ++j) {
+#pragma GCC unroll 5
         for (int i = 0; i < SIDE; ++i) visit(j * SIDE + i, &map.At(centre + Point<int>{i, j} - point(SIDE / 2)));
     }
 }
@@ -76,34 +78,55 @@ Window<SIDE> ColourWeights(const Matrix<const uint8_t> (&means)[3], Point<int> c
     addPlane(means[1], false);
     addPlane(means[2], false);
     const Ramp loss(Max((RoundedMean<COUNT>(spread) + 2) >> 2, Splat<I16x8>(LEAST_COLOUR_LIMIT)));
+#pragma GCC unroll 25
     for (I16x8& weight : weights) weight = FULL_WEIGHT - loss.At(weight);
     return weights;
 }
 
-// The lowest value that has more than half of the weight at or below it. Each round splits the range of values and
-// moves one of its ends to the nearest value on the median's side; a window holds few different ones.
+// The lowest value that has more than half of the weight at or below it, where `half` is half the whole weight,
+// rounded down. The centre's own value, which most often is it, is tried first, while the range of values is found;
+// after that each round splits the range and moves one of its ends to the nearest value on the median's side: a
+// window holds few different ones.
 template <int SIDE>
-I16x8 WeightedMedian(const Window<SIDE>& values, const Window<SIDE>& weights)
+I16x8 WeightedMedian(const Window<SIDE>& values, const Window<SIDE>& weights, I16x8 half)
 {
-    I16x8 low = values[0];
-    I16x8 high = values[0];
-    I16x8 total{};
-    for (int n = 0; n < SIDE * SIDE; ++n) {
-        low = Min(low, values[n]);
-        high = Max(high, values[n]);
-        total += weights[n];
+    const I16x8 centre = values[SIDE * SIDE / 2];
+    I16x8 low = centre;
+    I16x8 high = centre;
+    {
+        I16x8 weightBelow{};
+        I16x8 weightAt{};
+        U16x8 leastAbove = ~U16x8{};  // of the offsets above the centre, less one
+        U16x8 leastDown{};            // as a negative offset that has wrapped
+#pragma GCC unroll 25
+        for (int n = 0; n < SIDE * SIDE; ++n) {
+            const I16x8 offset = values[n] - centre;
+            low = Min(low, values[n]);
+            high = Max(high, values[n]);
+            weightBelow += (offset >> 15) & weights[n];
+            weightAt += (offset == 0) & weights[n];
+            leastAbove = Min(leastAbove, As<U16x8>(offset - 1));
+            leastDown = Max(leastDown, As<U16x8>(offset));
+        }
+        // The median lies below the centre, at it or above it.
+        const I16x8 isBelow = weightBelow > half;
+        const I16x8 isAt = weightBelow + weightAt > half;
+        high = isBelow ? centre + As<I16x8>(leastDown) : isAt ? centre : high;
+        low = isBelow ? low : isAt ? centre : centre + As<I16x8>(leastAbove) + 1;
     }
-    for (I16x8 split = values[SIDE * SIDE / 2]; Any(low < high); split = (low + high + 1) >> 1) {
+    while (Any(low < high)) {
+        const I16x8 split = (low + high + 1) >> 1;
         I16x8 weightBelow{};
         U16x8 leastUp = ~U16x8{};
         U16x8 leastDown{};  // as a negative offset that has wrapped
+#pragma GCC unroll 25
         for (int n = 0; n < SIDE * SIDE; ++n) {
             const I16x8 offset = values[n] - split;
             weightBelow += (offset >> 15) & weights[n];
             leastUp = Min(leastUp, As<U16x8>(offset));
             leastDown = Max(leastDown, As<U16x8>(offset));
         }
-        const I16x8 isBelow = weightBelow > total >> 1;
+        const I16x8 isBelow = weightBelow > half;
         high = isBelow ? split + As<I16x8>(leastDown) : high;
         low = isBelow ? low : split + As<I16x8>(leastUp);
     }
@@ -130,8 +153,11 @@ void FilterGroup(const Matrix<const uint8_t> (&means)[3], const Matrix<const Mot
     I16x8 y = ys[0];
     if (Any(differs)) {
         const Window<SIDE> weights = ColourWeights<SIDE>(means, cell);
-        x = WeightedMedian<SIDE>(xs, weights);
-        y = WeightedMedian<SIDE>(ys, weights);
+        I16x8 total{};
+#pragma GCC unroll 25
+        for (const I16x8 weight : weights) total += weight;
+        x = WeightedMedian<SIDE>(xs, weights, total >> 1);
+        y = WeightedMedian<SIDE>(ys, weights, total >> 1);
     }
     Store(out, ZipLow(x, y));
     Store(out + QUAD, ZipHigh(x, y));
