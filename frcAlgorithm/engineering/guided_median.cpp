@@ -93,27 +93,20 @@ I16x8 WeightedMedian(const Window<SIDE>& values, const Window<SIDE>& weights, I1
     const I16x8 centre = values[SIDE * SIDE / 2];
     I16x8 low = centre;
     I16x8 high = centre;
-    {
-        I16x8 weightBelow{};
-        I16x8 weightAt{};
-        U16x8 leastAbove = ~U16x8{};  // of the offsets above the centre, less one
-        U16x8 leastDown{};            // as a negative offset that has wrapped
+    I16x8 belowCentre{};  // the weights
+    I16x8 atCentre{};
 #pragma GCC unroll 25
-        for (int n = 0; n < SIDE * SIDE; ++n) {
-            const I16x8 offset = values[n] - centre;
-            low = Min(low, values[n]);
-            high = Max(high, values[n]);
-            weightBelow += (offset >> 15) & weights[n];
-            weightAt += (offset == 0) & weights[n];
-            leastAbove = Min(leastAbove, As<U16x8>(offset - 1));
-            leastDown = Max(leastDown, As<U16x8>(offset));
-        }
-        // The median lies below the centre, at it or above it.
-        const I16x8 isBelow = weightBelow > half;
-        const I16x8 isAt = weightBelow + weightAt > half;
-        high = isBelow ? centre + As<I16x8>(leastDown) : isAt ? centre : high;
-        low = isBelow ? low : isAt ? centre : centre + As<I16x8>(leastAbove) + 1;
+    for (int n = 0; n < SIDE * SIDE; ++n) {
+        low = Min(low, values[n]);
+        high = Max(high, values[n]);
+        belowCentre += (values[n] < centre) & weights[n];
+        atCentre += (values[n] == centre) & weights[n];
     }
+    // The median lies below the centre, at it or above it.
+    const I16x8 isBelow = belowCentre > half;
+    const I16x8 isAt = belowCentre + atCentre > half;
+    high = isBelow ? centre - 1 : isAt ? centre : high;
+    low = isBelow ? low : isAt ? centre : centre + 1;
     while (Any(low < high)) {
         const I16x8 split = (low + high + 1) >> 1;
         I16x8 weightBelow{};
