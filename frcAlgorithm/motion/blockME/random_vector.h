@@ -35,8 +35,6 @@ public:
     static constexpr int MAX_RADIUS = 4;
 
 private:
-    friend class RandomSteps;
-
     static constexpr uint32_t LONG_LAG = 31;
     static constexpr uint32_t SHORT_LAG = 3;
     static constexpr uint32_t RING = 32;
