@@ -59,8 +59,12 @@ RandomSteps::RandomSteps() : mKnown(&Known()) {}
 void RandomSteps::Restart(int radius)
 {
     mRadius = radius;
-    const bool known = radius == RandomGenerator::MAX_RADIUS;
-    mNext = known ? mKnown->steps.data() : nullptr;
-    mKnownEnd = known ? mKnown->steps.data() + mKnown->steps.size() : nullptr;
-    mGenerator = known ? mKnown->after : RandomGenerator{};
+    if (radius == RandomGenerator::MAX_RADIUS) {
+        mNext = mKnown->steps.data();
+        mKnownEnd = mNext + mKnown->steps.size();
+        mGenerator = mKnown->after;
+    } else {
+        mNext = mKnownEnd = nullptr;
+        mGenerator.Reseed();
+    }
 }
