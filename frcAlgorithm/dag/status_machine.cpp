@@ -47,11 +47,11 @@ void CAlgoStatusMachine::MoveToReady(CAlgoBaseImpl* algo)
     Enqueue(algo);
 }
 
-// The worker that made a node ready is about to take one itself, so only a second one is worth a wake-up. That is
-// also the last: no worker goes to sleep while a node is ready.
+// The worker that made a node ready is about to take one itself, so only a second one is worth a wake-up. Any further
+// ones wake as workers take nodes (PopReadyAlgo).
 void CAlgoStatusMachine::PushReadyAlgo(CAlgoBaseImpl* algo)
 {
-    if (Enqueue(algo) == 2) WakeWorkers();
+    if (Enqueue(algo) == 2) WakeOneWorker();
 }
 
 void CAlgoStatusMachine::MarkDone(CAlgoBaseImpl* algo)
@@ -100,16 +100,25 @@ void CAlgoStatusMachine::StartRun()
     mResultStatus = !mExit;
     if (!mResultStatus) mSpareEntries.splice(mSpareEntries.end(), mReadyList);
     FinishIfDrained(std::move(lock));
-    WakeWorkers();
+    WakeOneWorker();
 }
 
+// A worker that leaves nodes behind wakes another, so that the workers wake one after another. The thread that starts
+// a run shares their processors: had it woken all four while it still ran, the system would often have queued one of
+// them behind another worker, where it waited up to several milliseconds until it was moved.
 CAlgoBaseImpl* CAlgoStatusMachine::PopReadyAlgo()
 {
-    const std::lock_guard lock(mListMutex);
-    if (!CanStartAlgo()) return nullptr;
-    CAlgoBaseImpl* const algo = mReadyList.front();
-    Remove(mReadyList, algo);
-    ++mRunningCount;
+    CAlgoBaseImpl* algo = nullptr;
+    bool isLeft = false;
+    {
+        const std::lock_guard lock(mListMutex);
+        if (!CanStartAlgo()) return nullptr;
+        algo = mReadyList.front();
+        Remove(mReadyList, algo);
+        ++mRunningCount;
+        isLeft = !mReadyList.empty();
+    }
+    if (isLeft) WakeOneWorker();
     return algo;
 }
 
@@ -157,6 +166,12 @@ void CAlgoStatusMachine::WaitForNewAlgo()
 }
 
 // The mutex keeps the signal from falling between a worker's test and its sleep.
+void CAlgoStatusMachine::WakeOneWorker()
+{
+    const std::lock_guard lock(mNewAlgoMutex);
+    mNewAlgoCond.notify_one();
+}
+
 void CAlgoStatusMachine::WakeWorkers()
 {
     const std::lock_guard lock(mNewAlgoMutex);

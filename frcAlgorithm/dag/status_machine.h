@@ -19,7 +19,7 @@ public:
     // For a node whose status has changed. A null node is ignored, and only a listed waiting one becomes ready.
     void MoveToWait(CAlgoBaseImpl* algo);
     void MoveToReady(CAlgoBaseImpl* algo);
-    void PushReadyAlgo(CAlgoBaseImpl* algo);  // also wakes the workers, if needed
+    void PushReadyAlgo(CAlgoBaseImpl* algo);  // also wakes a worker, if needed
     void MarkDone(CAlgoBaseImpl* algo);       // also offers the ready status to its successors
     bool IsWaiting(const CAlgoBaseImpl* algo);
 
@@ -36,7 +36,8 @@ public:
     void SetCheckMode(bool on) { mCheckMode = on; }
     bool IsCheckMode() const { return mCheckMode; }
 
-    // For the workers. A popped node counts as running until its worker calls EndAlgo.
+    // For the workers. A popped node counts as running until its worker calls EndAlgo; a worker that leaves nodes
+    // ready wakes another.
     CAlgoBaseImpl* PopReadyAlgo();
     void EndAlgo();
     void WaitForNewAlgo();
@@ -53,6 +54,7 @@ private:
     void Remove(AlgoList& list, const CAlgoBaseImpl* algo);
     bool CanStartAlgo() const { return mRunOpen && mResultStatus && !mReadyList.empty(); }  // under mListMutex
     bool HasWork();
+    void WakeOneWorker();
     void WakeWorkers();
     void FinishIfDrained(std::unique_lock<std::mutex> listLock);
     void NotifyFinish();
