@@ -47,11 +47,12 @@ int CRunningQueue::ThreadLoop(int index)
     if (!platform::PinCallingThread(CPU_AFFINITY_MASK)) {
         FRC_LOGE("Error om the ysycall setaffinity :mask = %d\n", CPU_AFFINITY_MASK);
     }
+    CAlgoStatusMachine::Sleeper sleeper;
     while (!mExit) {
         CAlgoBaseImpl* const node = mMachine.PopReadyAlgo();
         if (!node) {
             ++mIdleCnt;
-            mMachine.WaitForNewAlgo();
+            mMachine.WaitForNewAlgo(sleeper);
             --mIdleCnt;
             continue;
         }

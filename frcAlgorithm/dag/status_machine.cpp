@@ -5,6 +5,14 @@
 #include "frcAlgorithm/common/log.h"
 #include "frcAlgorithm/common/never_destroyed.h"
 
+namespace {
+
+// Whether this thread is a worker that has taken a node and not yet ended it. Such a worker looks for another node
+// before it sleeps.
+thread_local bool tIsRunningAlgo = false;
+
+}  // namespace
+
 CAlgoStatusMachine& CAlgoStatusMachine::GetSingleton()
 {
     static NeverDestroyed<CAlgoStatusMachine> machine;
@@ -47,11 +55,12 @@ void CAlgoStatusMachine::MoveToReady(CAlgoBaseImpl* algo)
     Enqueue(algo);
 }
 
-// The worker that made a node ready is about to take one itself, so only a second one is worth a wake-up. Any further
+// A worker that made a node ready is about to take one itself, so only a second one is worth a wake-up. Any further
 // ones wake as workers take nodes (PopReadyAlgo).
 void CAlgoStatusMachine::PushReadyAlgo(CAlgoBaseImpl* algo)
 {
-    if (Enqueue(algo) == 2) WakeOneWorker();
+    const size_t takers = tIsRunningAlgo ? 1 : 0;
+    if (Enqueue(algo) == takers + 1) WakeOneWorker();
 }
 
 void CAlgoStatusMachine::MarkDone(CAlgoBaseImpl* algo)
@@ -118,12 +127,14 @@ CAlgoBaseImpl* CAlgoStatusMachine::PopReadyAlgo()
         ++mRunningCount;
         isLeft = !mReadyList.empty();
     }
+    tIsRunningAlgo = true;
     if (isLeft) WakeOneWorker();
     return algo;
 }
 
 void CAlgoStatusMachine::EndAlgo()
 {
+    tIsRunningAlgo = false;
     std::unique_lock lock(mListMutex);
     --mRunningCount;
     FinishIfDrained(std::move(lock));
@@ -156,26 +167,42 @@ bool CAlgoStatusMachine::HasWork()
     return CanStartAlgo();
 }
 
-void CAlgoStatusMachine::WaitForNewAlgo()
+// The test and the queueing share the mutex with the wake-ups, so that none falls between them.
+void CAlgoStatusMachine::WaitForNewAlgo(Sleeper& sleeper)
 {
     if (HasWork()) {
         FRC_LOGI("%s mExit is %d,!mReadyList.empty() is %d,LINE is %d! debug\n", __func__, mExit.load(), 1, __LINE__);
     }
     std::unique_lock lock(mNewAlgoMutex);
-    mNewAlgoCond.wait(lock, [this] { return mExit || HasWork(); });
+    if (mExit || HasWork()) return;
+    sleeper.isWoken = false;
+    sleeper.next = nullptr;
+    (mLastSleeper ? mLastSleeper->next : mFirstSleeper) = &sleeper;
+    mLastSleeper = &sleeper;
+    sleeper.wake.wait(lock, [&sleeper] { return sleeper.isWoken; });
 }
 
-// The mutex keeps the signal from falling between a worker's test and its sleep.
 void CAlgoStatusMachine::WakeOneWorker()
 {
     const std::lock_guard lock(mNewAlgoMutex);
-    mNewAlgoCond.notify_one();
+    if (mFirstSleeper) WakeFirstSleeper();
 }
 
-void CAlgoStatusMachine::WakeWorkers()
+void CAlgoStatusMachine::WakeAllWorkers()
 {
     const std::lock_guard lock(mNewAlgoMutex);
-    mNewAlgoCond.notify_all();
+    while (mFirstSleeper) WakeFirstSleeper();
+}
+
+// It leaves the queue at once, so that the next wake-up goes to another. The signal goes out under the mutex, since a
+// woken worker may leave, and its sleeper with it.
+void CAlgoStatusMachine::WakeFirstSleeper()
+{
+    Sleeper& sleeper = *mFirstSleeper;
+    mFirstSleeper = sleeper.next;
+    if (!mFirstSleeper) mLastSleeper = nullptr;
+    sleeper.isWoken = true;
+    sleeper.wake.notify_one();
 }
 
 void CAlgoStatusMachine::Open()
@@ -192,6 +219,6 @@ void CAlgoStatusMachine::Close()
         mExit = true;
         if (mRunOpen) mResultStatus = false;
     }
-    WakeWorkers();
+    WakeAllWorkers();
     Clear();
 }

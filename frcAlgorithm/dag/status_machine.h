@@ -11,16 +11,28 @@
 // Workers get nodes only between StartRun and the end of that run, which comes when no node is ready or running.
 // Both are decided under the list mutex, so neither depends on when a worker happens to wake.
 //
+// An idle worker sleeps on a condition of its own, and is woken by name: no wake-up rests on one signal reaching one
+// of several sleepers, which a C library may lose. A signal that comes late only delays a node.
+//
 // Lock order: a node's mutex, mNewAlgoMutex, mListMutex. mFinishMutex is taken alone.
 class CAlgoStatusMachine {
 public:
+    // Where one worker sleeps while it is idle; it lives as long as the worker. Only its worker waits on `wake`.
+    struct Sleeper {
+        std::condition_variable wake;
+        bool isWoken = false;     // under mNewAlgoMutex
+        Sleeper* next = nullptr;  // in the queue of sleepers
+    };
+
     static CAlgoStatusMachine& GetSingleton();
 
     // For a node whose status has changed. A null node is ignored, and only a listed waiting one becomes ready.
     void MoveToWait(CAlgoBaseImpl* algo);
     void MoveToReady(CAlgoBaseImpl* algo);
-    void PushReadyAlgo(CAlgoBaseImpl* algo);  // also wakes a worker, if needed
-    void MarkDone(CAlgoBaseImpl* algo);       // also offers the ready status to its successors
+    // Also wakes a worker for the first ready node that no thread is about to take: the second, when a worker makes
+    // it ready while it runs a node, since it takes the next one itself; the first, when another thread does.
+    void PushReadyAlgo(CAlgoBaseImpl* algo);
+    void MarkDone(CAlgoBaseImpl* algo);  // also offers the ready status to its successors
     bool IsWaiting(const CAlgoBaseImpl* algo);
 
     // For the graph's thread.
@@ -37,10 +49,11 @@ public:
     bool IsCheckMode() const { return mCheckMode; }
 
     // For the workers. A popped node counts as running until its worker calls EndAlgo; a worker that leaves nodes
-    // ready wakes another.
+    // ready wakes another. WaitForNewAlgo returns at once if there is work, or the pool is closing, and otherwise
+    // when the worker has been woken.
     CAlgoBaseImpl* PopReadyAlgo();
     void EndAlgo();
-    void WaitForNewAlgo();
+    void WaitForNewAlgo(Sleeper& sleeper);
 
     // For the pool. While closed, no worker sleeps and a run fails at once instead of waiting for them.
     void Open();
@@ -55,7 +68,8 @@ private:
     bool CanStartAlgo() const { return mRunOpen && mResultStatus && !mReadyList.empty(); }  // under mListMutex
     bool HasWork();
     void WakeOneWorker();
-    void WakeWorkers();
+    void WakeAllWorkers();
+    void WakeFirstSleeper();  // under mNewAlgoMutex, with a sleeper queued
     void FinishIfDrained(std::unique_lock<std::mutex> listLock);
     void NotifyFinish();
 
@@ -68,7 +82,8 @@ private:
     int mRunningCount = 0;
 
     std::mutex mNewAlgoMutex;
-    std::condition_variable mNewAlgoCond;
+    Sleeper* mFirstSleeper = nullptr;  // the one idle the longest
+    Sleeper* mLastSleeper = nullptr;
     std::atomic<bool> mExit{true};
 
     std::mutex mFinishMutex;

@@ -1,6 +1,8 @@
 // The pictures that come out of the C interface.
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
 #include <cfenv>
 #include <tuple>
 
@@ -9,6 +11,7 @@
 #include "tests/system/fake_driver.h"
 #include "tests/system/fresh_process.h"
 #include "tests/system/known_clip.h"
+#include "tests/system/lossy_signals.h"
 
 namespace {
 
@@ -96,6 +99,27 @@ TEST_P(RoundingModes, OfTheHostChangeNoByteAndAreGivenBack)
 INSTANTIATE_TEST_SUITE_P(Frames, RoundingModes,
                          testing::Combine(testing::Values(CHECKSUMS[0], CHECKSUMS[3]),
                                           testing::Values(FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO)));
+
+class LostWakeUps : public testing::TestWithParam<std::tuple<Expected, int>> {};
+
+// A wake-up that the C library loses may delay a node, but never stop a run. The alarm ends a stream that hangs.
+TEST_P(LostWakeUps, CostTimeButNoByteAndStopNoStream)
+{
+    InFreshProcess([] {
+        constexpr unsigned STREAM_SECONDS = 60;
+        const auto& [expected, every] = GetParam();
+        alarm(STREAM_SECONDS);
+        g_signals.loseEvery = every;
+        CameraHost host(expected.clip.size);
+        ASSERT_EQ(host.Init(), FRC_OK);
+        EXPECT_EQ(host.Play(expected.clip, 6), expected.checksum);
+        EXPECT_EQ(host.Destroy(), FRC_OK);
+        EXPECT_GT(g_signals.sent, 0) << "the stand-in for the C library's signals is not in place";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, LostWakeUps,
+                         testing::Combine(testing::Values(CHECKSUMS[0], CHECKSUMS[1]), testing::Values(5, 2, 1)));
 
 FRESH_TEST(Frames, APanComesOutAtTheQuartersOfTheRightInterval)
 {

@@ -96,6 +96,31 @@ TEST_F(TaskGraph, ADirectProcessCallHandsNothingToAWorker)
     EXPECT_EQ(endRuns, 1);
 }
 
+TEST_F(TaskGraph, ANodeThatAnotherThreadMakesReadyWakesAWorker)
+{
+    // The only running node holds its worker until the other one has run, or for a second; the other workers sleep.
+    TestNode offered;
+    std::atomic<bool> hasRun{false};
+    offered.work = [&] { return hasRun = true, 0; };
+    LayeredGraph graph(1, 1);
+    std::atomic<bool> isRunning{false};
+    bool ranAlongside = false;
+    graph.nodes[0].work = [&] {
+        isRunning = true;
+        const auto until = std::chrono::steady_clock::now() + 1s;
+        while (!hasRun && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        return ranAlongside = hasRun, 0;
+    };
+    std::this_thread::sleep_for(50ms);  // for the new workers to fall asleep
+    graph.SubmitDag();
+    while (!isRunning) std::this_thread::yield();
+    offered.ResetStatus();
+    offered.UpdateStatus(ALGO_STATUS_READY);
+    EXPECT_EQ(graph.WaitFinish(), 0);
+    EXPECT_TRUE(ranAlongside);
+    EXPECT_EQ(offered.GetStatus(), ALGO_STATUS_FINISH);
+}
+
 TEST_F(TaskGraph, FourPinnedWorkersRunSideBySideAndThenSleep)
 {
     LayeredGraph graph(1, WORKER_THREAD_NUM);
