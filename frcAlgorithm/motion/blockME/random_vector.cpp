@@ -35,8 +35,9 @@ const RandomGenerator::StepTable& RandomGenerator::Steps()
     return table;
 }
 
-// 2^17 steps: a 1920x1088 level of 8,160 blocks, searched both ways, draws five steps a block where the subject moves
-// fast. There is no destructor to run, since the workers may still draw while the host exits.
+// 2^17 steps, eight for each block of a 1920x1088 level searched both ways: more than a pair of most footage draws.
+// Fine detail that moves fast can draw a third more, and noise twice as many; steps past the table are drawn, the same
+// ones but more slowly. There is no destructor to run, since the workers may still draw while the host exits.
 struct RandomSteps::KnownSteps {
     KnownSteps()
     {

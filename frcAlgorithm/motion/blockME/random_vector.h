@@ -52,7 +52,8 @@ private:
 
 // The steps of a generator that starts afresh for each level: so every level of every frame pair draws the same steps
 // of its radius in the same order. Those of MAX_RADIUS, which all levels but the coarsest use, are worked out once, as
-// many as the largest level draws for a pair, and looked up; any further steps, and those of other radii, are drawn.
+// many as the largest level draws for a pair of most footage, and looked up; any further steps, and those of other
+// radii, are drawn.
 class RandomSteps {
 public:
     RandomSteps();

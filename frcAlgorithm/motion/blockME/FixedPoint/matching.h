@@ -130,6 +130,9 @@ private:
     uint64_t mKey;
 };
 
+// A block's list is offered at places 1 to CAPACITY and the null vector after it.
+static_assert(MeCandidateList::CAPACITY + 1 <= PlacedCandidate::LAST_PLACE);
+
 // The whole-pixel vectors that the block at one position may take: within the range, and keeping it inside the image.
 struct ClampRectangle {
     // Both corners at once: saturating to 16 bits keeps what lies beyond the range beyond it.
