@@ -68,11 +68,11 @@ int CountedWait(pthread_cond_t* cond, Wait wait)
 // Exported, because it is the C++ library that calls these.
 extern "C" __attribute__((visibility("default"))) int pthread_cond_signal(pthread_cond_t* cond) noexcept
 {
-    if (IsFromThisProgram(__builtin_return_address(0))) {
+    const int every = g_signals.loseEvery;
+    if (every > 0 && IsFromThisProgram(__builtin_return_address(0))) {
         ++g_signals.sent;
-        const int every = g_signals.loseEvery;
         static std::atomic<int> crowded{0};  // signals sent while two or more threads wait
-        if (every > 0 && g_waiters.Add(cond, 0) >= 2 && ++crowded % every == 0) {
+        if (g_waiters.Add(cond, 0) >= 2 && ++crowded % every == 0) {
             ++g_signals.lost;
             return 0;
         }

@@ -9,7 +9,7 @@ struct LossySignals {
     // Of the signals sent while two or more threads wait, every nth is lost: 1 loses all of them, 0 none.
     std::atomic<int> loseEvery{0};
 
-    // The program's signals, since the process began.
+    // The program's signals, counted while loseEvery is set.
     std::atomic<int> sent{0};
     std::atomic<int> lost{0};
 };
