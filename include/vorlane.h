@@ -21,7 +21,8 @@
  *
  * Effects on the process:
  *   - Every algoProcess pins the calling thread to CPUs 4 to 7, where they exist, and leaves it pinned.
- *   - Four worker threads, pinned likewise, live from algoInit to algoDestroy.
+ *   - Four worker threads, pinned likewise, live from algoInit to algoDestroy. Between calls they sleep,
+ *     with no timer to wake them.
  *   - Each timed step prints a line "[QK_VORLANE]===[ step ]=== cost: ... ms" to standard output, about
  *     a hundred a frame. A host that writes data there must move it to another descriptor first.
  *   - Diagnostics go to the system log under the tag "QK_VORLANE" (standard error on a desktop).
