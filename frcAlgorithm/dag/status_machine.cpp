@@ -55,8 +55,8 @@ void CAlgoStatusMachine::MoveToReady(CAlgoBaseImpl* algo)
     Enqueue(algo);
 }
 
-// A worker that made a node ready is about to take one itself, so only a second one is worth a wake-up. Any further
-// ones wake as workers take nodes (PopReadyAlgo).
+// A worker that made a node ready is about to take one itself, so only a second one is worth a wake-up; any other
+// thread takes none, so its first one is. Any further ones wake as workers take nodes (PopReadyAlgo).
 void CAlgoStatusMachine::PushReadyAlgo(CAlgoBaseImpl* algo)
 {
     const size_t takers = tIsRunningAlgo ? 1 : 0;
