@@ -161,7 +161,7 @@ int PrepareInput(KestavaParam& ctx, const AlgoProcessParam& param, Image420& vie
     const PaddedInput input{
         luma, chroma, ctx.Size(), padded, engine.maxFrameSize.y, TightView(ctx.downScaleYFramePtr, ctx.downScaleSize)};
     static_assert(CHostSteps::PARTS == 3);
-    if (ctx.steps.Run<PaddedInput, PreparePaddedInput>(input) != 0) {
+    if (IsPaddingRefused(input) || ctx.steps.Run<PaddedInput, PreparePaddedInput>(input) != 0) {
         return StartOver(ctx, PROCESS_FAIL(FRC_ERR_MEMORY, "memcpy error!!\n"));
     }
     view = ViewNv12(padded, padded + Area(engine.maxFrameSize), engine.maxFrameSize);

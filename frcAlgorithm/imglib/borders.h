@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 #include "frcAlgorithm/common/memory/matrix.h"
 #include "libc_quell/src/bounded.h"
@@ -18,6 +19,14 @@ constexpr int MirrorIndex(int index, int count)
 {
     const int reflected = index < 0 ? -index - 1 : index >= count ? 2 * count - index - 1 : index;
     return std::clamp(reflected, 0, count - 1);
+}
+
+// What the bounded copy refuses, once its pointers are set and the row fits: bytes that overlap without being the same.
+inline bool IsCopyRefused(const void* to, const void* from, size_t bytes)
+{
+    const auto a = reinterpret_cast<uintptr_t>(to);
+    const auto b = reinterpret_cast<uintptr_t>(from);
+    return a != b && (a > b ? a - b : b - a) < bytes;
 }
 
 // These give the result of the bounded copy, or the sum of several: 0 for success.

@@ -13,10 +13,20 @@ namespace {
 constexpr int GROUP = 8;
 constexpr int WIDEST_DESTINATION = 1280;
 
-int PadPlane(const uint8_t* plane, Point<int> size, uint8_t* padded, int paddedHeight)
+// Sums copy(to, from, bytes) over the copies that pad part 0, the luma, or part 1, the chroma: the plane whole, then
+// its last row once for each row of padding.
+template <class Copy>
+int ForEachPaddingCopy(const PaddedInput& input, int part, Copy copy)
 {
-    const Matrix<const uint8_t> lastRowRepeated{plane + Area(size) - size.x, 0, size.x, paddedHeight - size.y};
-    return CopyElements(padded, plane, Area(size)) + CopyRows(lastRowRepeated, padded + Area(size), size.x);
+    const bool isLuma = part == 0;
+    const Point<int> size{input.size.x, isLuma ? input.size.y : input.size.y / 2};
+    const int paddedHeight = isLuma ? input.paddedHeight : input.paddedHeight / 2;
+    const uint8_t* const plane = isLuma ? input.luma : input.chroma;
+    uint8_t* const padded = isLuma ? input.padded : input.padded + size.x * input.paddedHeight;
+    const uint8_t* const lastRow = plane + Area(size) - size.x;
+    int result = copy(padded, plane, Area(size));
+    for (int y = size.y; y < paddedHeight; ++y) result += copy(padded + y * size.x, lastRow, size.x);
+    return result;
 }
 
 int NearestIndex(int index, int sourceCount, int count)
@@ -29,15 +39,21 @@ int NearestIndex(int index, int sourceCount, int count)
 
 int PreparePaddedInput(const PaddedInput& input, int part)
 {
-    const Point<int> size = input.size;
-    if (part == 0) return PadPlane(input.luma, size, input.padded, input.paddedHeight);
-    if (part == 1) {
-        return PadPlane(input.chroma, {size.x, size.y / 2}, input.padded + size.x * input.paddedHeight,
-                        input.paddedHeight / 2);
-    }
+    if (part < 2) return ForEachPaddingCopy(input, part, CopyElements<uint8_t>);
     const CostTimer timer("ResizeUchar_NN_impl_");
-    ResizeNearest(TightView<const uint8_t>(input.luma, size), input.small);
+    ResizeNearest(TightView<const uint8_t>(input.luma, input.size), input.small);
     return 0;
+}
+
+bool IsPaddingRefused(const PaddedInput& input)
+{
+    int refused = 0;
+    for (const int part : {0, 1}) {
+        refused += ForEachPaddingCopy(input, part, [](uint8_t* to, const uint8_t* from, size_t bytes) {
+            return static_cast<int>(IsCopyRefused(to, from, bytes));
+        });
+    }
+    return refused > 0;
 }
 
 void ResizeNearest(const Matrix<const uint8_t>& src, const Matrix<uint8_t>& dst)

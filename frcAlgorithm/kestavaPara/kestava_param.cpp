@@ -20,14 +20,6 @@ std::array<InnerBuffer, 1 + INTERPOLATED_FRAMES> InnerBuffers(KestavaParam& cont
              {context.tmpInnerBuf[2], context.FrameBytes(), "tmpInnerBuf2"}}};
 }
 
-// What the bounded copy refuses, once its pointers are set and the row fits: rows that overlap without being one.
-bool IsRefused(const uint8_t* to, const uint8_t* from, size_t bytes)
-{
-    const auto a = reinterpret_cast<uintptr_t>(to);
-    const auto b = reinterpret_cast<uintptr_t>(from);
-    return a != b && (a > b ? a - b : b - a) < bytes;
-}
-
 // Sums copy(to, from, bytes) over the rows of frame k, luma before chroma.
 template <class Copy>
 int ForEachOutputRow(const KestavaParam& context, const AlgoProcessParam& param, int k, Copy copy)
@@ -137,7 +129,7 @@ int KestavaParam::CopyInnerBufferToOut(const AlgoProcessParam* param)
     int result = 0;
     for (int k = 0; k < INTERPOLATED_FRAMES; ++k) {
         result += ForEachOutputRow(*this, *param, k, [](uint8_t* to, const uint8_t* from, size_t bytes) {
-            return static_cast<int>(IsRefused(to, from, bytes));
+            return static_cast<int>(IsCopyRefused(to, from, bytes));
         });
     }
     static_assert(CHostSteps::PARTS == INTERPOLATED_FRAMES);
