@@ -21,20 +21,22 @@ constexpr int MirrorIndex(int index, int count)
     return std::clamp(reflected, 0, count - 1);
 }
 
-// What the bounded copy refuses, once its pointers are set and the row fits: bytes that overlap without being the same.
-inline bool IsCopyRefused(const void* to, const void* from, size_t bytes)
-{
-    const auto a = reinterpret_cast<uintptr_t>(to);
-    const auto b = reinterpret_cast<uintptr_t>(from);
-    return a != b && (a > b ? a - b : b - a) < bytes;
-}
-
 // These give the result of the bounded copy, or the sum of several: 0 for success.
 
 template <class T>
 int CopyElements(T* to, const T* from, size_t count)
 {
     return memcpy_s(to, count * sizeof(T), from, count * sizeof(T));
+}
+
+// 1 where CopyElements would be refused, once its pointers are set and the count fits: elements that overlap without
+// being the same; else 0. It takes the same arguments, so that a walk over copies can count the refusals first.
+template <class T>
+int CountRefusedCopy(T* to, const T* from, size_t count)
+{
+    const auto a = reinterpret_cast<uintptr_t>(to);
+    const auto b = reinterpret_cast<uintptr_t>(from);
+    return a != b && (a > b ? a - b : b - a) < count * sizeof(T) ? 1 : 0;
 }
 
 template <class T>

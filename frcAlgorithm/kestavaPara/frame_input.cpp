@@ -48,11 +48,7 @@ int PreparePaddedInput(const PaddedInput& input, int part)
 bool IsPaddingRefused(const PaddedInput& input)
 {
     int refused = 0;
-    for (const int part : {0, 1}) {
-        refused += ForEachPaddingCopy(input, part, [](uint8_t* to, const uint8_t* from, size_t bytes) {
-            return static_cast<int>(IsCopyRefused(to, from, bytes));
-        });
-    }
+    for (const int part : {0, 1}) refused += ForEachPaddingCopy(input, part, CountRefusedCopy<uint8_t>);
     return refused > 0;
 }
 

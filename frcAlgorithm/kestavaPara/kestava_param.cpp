@@ -128,9 +128,7 @@ int KestavaParam::CopyInnerBufferToOut(const AlgoProcessParam* param)
     // A refused row would be left zeroed, so the copy starts only once none would be.
     int result = 0;
     for (int k = 0; k < INTERPOLATED_FRAMES; ++k) {
-        result += ForEachOutputRow(*this, *param, k, [](uint8_t* to, const uint8_t* from, size_t bytes) {
-            return static_cast<int>(IsCopyRefused(to, from, bytes));
-        });
+        result += ForEachOutputRow(*this, *param, k, CountRefusedCopy<uint8_t>);
     }
     static_assert(CHostSteps::PARTS == INTERPOLATED_FRAMES);
     if (result == 0) result = steps.Run<Delivery, DeliverFrame>({this, param});
