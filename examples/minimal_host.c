@@ -1,4 +1,5 @@
-/* Slows eight 1280x720 NV12 frames down. Build: cc minimal_host.c $(pkg-config --cflags --libs vorlane) */
+/* Slows eight 1280x720 NV12 frames down. Build it thus; the run path lets it start from any prefix:
+   cc minimal_host.c $(pkg-config --cflags --libs vorlane) -Wl,-rpath,$(pkg-config --variable=libdir vorlane) */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
