@@ -47,12 +47,13 @@ int CRunningQueue::ThreadLoop(int index)
     if (!platform::PinCallingThread(CPU_AFFINITY_MASK)) {
         FRC_LOGE("Error om the ysycall setaffinity :mask = %d\n", CPU_AFFINITY_MASK);
     }
-    CAlgoStatusMachine::Sleeper sleeper;
+    CAlgoStatusMachine::Worker worker;
+    mMachine.AddWorker(worker);
     while (!mExit) {
-        CAlgoBaseImpl* const node = mMachine.PopReadyAlgo();
+        CAlgoBaseImpl* const node = mMachine.PopReadyAlgo(worker);
         if (!node) {
             ++mIdleCnt;
-            mMachine.WaitForNewAlgo(sleeper);
+            mMachine.WaitForNewAlgo(worker);
             --mIdleCnt;
             continue;
         }
@@ -66,7 +67,8 @@ int CRunningQueue::ThreadLoop(int index)
             node->ResetStatus();
             mMachine.Clear();
         }
-        mMachine.EndAlgo();
+        mMachine.EndAlgo(worker);
     }
+    mMachine.RemoveWorker(worker);
     return 0;
 }

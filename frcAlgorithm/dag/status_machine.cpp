@@ -7,9 +7,12 @@
 
 namespace {
 
-// Whether this thread is a worker that has taken a node and not yet ended it. Such a worker looks for another node
-// before it sleeps.
-thread_local bool tIsRunningAlgo = false;
+// Under the new-node mutex: the signal goes out under it, since a woken worker may leave, and its record with it.
+void Wake(CAlgoStatusMachine::Worker& worker)
+{
+    worker.isWoken = true;
+    worker.wake.notify_one();
+}
 
 }  // namespace
 
@@ -41,13 +44,24 @@ void CAlgoStatusMachine::MoveToWait(CAlgoBaseImpl* algo)
 }
 
 // Returns how many nodes are ready now, or 0 if this one was not waiting.
-size_t CAlgoStatusMachine::Enqueue(CAlgoBaseImpl* algo)
+size_t CAlgoStatusMachine::Enqueue(CAlgoBaseImpl* algo, bool* isByRunningWorker)
 {
     const std::lock_guard lock(mListMutex);
     const auto entry = std::find(mWaitList.begin(), mWaitList.end(), algo);
     if (entry == mWaitList.end()) return 0;
     mReadyList.splice(algo->IsHighPriority() ? mReadyList.begin() : mReadyList.end(), mWaitList, entry);
+    if (isByRunningWorker) *isByRunningWorker = IsCallerRunningAlgo();
     return mReadyList.size();
+}
+
+// The pool has a handful of workers.
+bool CAlgoStatusMachine::IsCallerRunningAlgo() const
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const Worker* worker = mFirstWorker; worker; worker = worker->nextWorker) {
+        if (worker->thread == caller) return worker->isRunningAlgo;
+    }
+    return false;
 }
 
 void CAlgoStatusMachine::MoveToReady(CAlgoBaseImpl* algo)
@@ -55,12 +69,14 @@ void CAlgoStatusMachine::MoveToReady(CAlgoBaseImpl* algo)
     Enqueue(algo);
 }
 
-// A worker that made a node ready is about to take one itself, so only a second one is worth a wake-up; any other
-// thread takes none, so its first one is. Any further ones wake as workers take nodes (PopReadyAlgo).
+// A worker that made a node ready is about to take one itself, so only a second one is worth a wake-up; further ones
+// wake as workers take nodes (PopReadyAlgo). Any other thread takes none, and may make nodes ready while the workers
+// that it would count on are busy, so each of its nodes wakes a sleeper.
 void CAlgoStatusMachine::PushReadyAlgo(CAlgoBaseImpl* algo)
 {
-    const size_t takers = tIsRunningAlgo ? 1 : 0;
-    if (Enqueue(algo) == takers + 1) WakeOneWorker();
+    bool isByRunningWorker = false;
+    const size_t ready = Enqueue(algo, &isByRunningWorker);
+    if (ready > 0 && (!isByRunningWorker || ready == 2)) WakeOneWorker();
 }
 
 void CAlgoStatusMachine::MarkDone(CAlgoBaseImpl* algo)
@@ -115,7 +131,7 @@ void CAlgoStatusMachine::StartRun()
 // A worker that leaves nodes behind wakes another, so that the workers wake one after another. The thread that starts
 // a run shares their processors: had it woken all four while it still ran, the system would often have queued one of
 // them behind another worker, where it waited up to several milliseconds until it was moved.
-CAlgoBaseImpl* CAlgoStatusMachine::PopReadyAlgo()
+CAlgoBaseImpl* CAlgoStatusMachine::PopReadyAlgo(Worker& worker)
 {
     CAlgoBaseImpl* algo = nullptr;
     bool isLeft = false;
@@ -125,24 +141,26 @@ CAlgoBaseImpl* CAlgoStatusMachine::PopReadyAlgo()
         algo = mReadyList.front();
         Remove(mReadyList, algo);
         ++mRunningCount;
+        worker.isRunningAlgo = true;
         isLeft = !mReadyList.empty();
     }
-    tIsRunningAlgo = true;
     if (isLeft) WakeOneWorker();
     return algo;
 }
 
-void CAlgoStatusMachine::EndAlgo()
+void CAlgoStatusMachine::EndAlgo(Worker& worker)
 {
-    tIsRunningAlgo = false;
     std::unique_lock lock(mListMutex);
+    worker.isRunningAlgo = false;
     --mRunningCount;
     FinishIfDrained(std::move(lock));
 }
 
+// A failed run may still have nodes ready, which another thread made ready again after the failure: none of them
+// starts, so they do not keep the run going.
 void CAlgoStatusMachine::FinishIfDrained(std::unique_lock<std::mutex> listLock)
 {
-    if (!mRunOpen || mRunningCount > 0 || !mReadyList.empty()) return;
+    if (!mRunOpen || mRunningCount > 0 || CanStartAlgo()) return;
     mRunOpen = false;
     listLock.unlock();
     NotifyFinish();
@@ -167,19 +185,37 @@ bool CAlgoStatusMachine::HasWork()
     return CanStartAlgo();
 }
 
+void CAlgoStatusMachine::AddWorker(Worker& worker)
+{
+    const std::lock_guard wakeLock(mNewAlgoMutex);
+    const std::lock_guard listLock(mListMutex);
+    worker.nextWorker = mFirstWorker;
+    mFirstWorker = &worker;
+}
+
+// A worker leaves only once it has been woken, and so is in no queue.
+void CAlgoStatusMachine::RemoveWorker(Worker& worker)
+{
+    const std::lock_guard wakeLock(mNewAlgoMutex);
+    const std::lock_guard listLock(mListMutex);
+    Worker** link = &mFirstWorker;
+    while (*link != &worker) link = &(*link)->nextWorker;
+    *link = worker.nextWorker;
+}
+
 // The test and the queueing share the mutex with the wake-ups, so that none falls between them.
-void CAlgoStatusMachine::WaitForNewAlgo(Sleeper& sleeper)
+void CAlgoStatusMachine::WaitForNewAlgo(Worker& worker)
 {
     if (HasWork()) {
         FRC_LOGI("%s mExit is %d,!mReadyList.empty() is %d,LINE is %d! debug\n", __func__, mExit.load(), 1, __LINE__);
     }
     std::unique_lock lock(mNewAlgoMutex);
     if (mExit || HasWork()) return;
-    sleeper.isWoken = false;
-    sleeper.next = nullptr;
-    (mLastSleeper ? mLastSleeper->next : mFirstSleeper) = &sleeper;
-    mLastSleeper = &sleeper;
-    sleeper.wake.wait(lock, [&sleeper] { return sleeper.isWoken; });
+    worker.isWoken = false;
+    worker.nextSleeper = nullptr;
+    (mLastSleeper ? mLastSleeper->nextSleeper : mFirstSleeper) = &worker;
+    mLastSleeper = &worker;
+    worker.wake.wait(lock, [&worker] { return worker.isWoken; });
 }
 
 void CAlgoStatusMachine::WakeOneWorker()
@@ -188,21 +224,22 @@ void CAlgoStatusMachine::WakeOneWorker()
     if (mFirstSleeper) WakeFirstSleeper();
 }
 
+// Every worker, not only the queued ones: one that was woken has left the queue, and if its signal was lost, it
+// sleeps on until this one reaches it.
 void CAlgoStatusMachine::WakeAllWorkers()
 {
     const std::lock_guard lock(mNewAlgoMutex);
-    while (mFirstSleeper) WakeFirstSleeper();
+    mFirstSleeper = mLastSleeper = nullptr;
+    for (Worker* worker = mFirstWorker; worker; worker = worker->nextWorker) Wake(*worker);
 }
 
-// It leaves the queue at once, so that the next wake-up goes to another. The signal goes out under the mutex, since a
-// woken worker may leave, and its sleeper with it.
+// It leaves the queue at once, so that the next wake-up goes to another.
 void CAlgoStatusMachine::WakeFirstSleeper()
 {
-    Sleeper& sleeper = *mFirstSleeper;
-    mFirstSleeper = sleeper.next;
+    Worker& worker = *mFirstSleeper;
+    mFirstSleeper = worker.nextSleeper;
     if (!mFirstSleeper) mLastSleeper = nullptr;
-    sleeper.isWoken = true;
-    sleeper.wake.notify_one();
+    Wake(worker);
 }
 
 void CAlgoStatusMachine::Open()

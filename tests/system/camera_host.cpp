@@ -1,5 +1,6 @@
 #include "tests/system/camera_host.h"
 
+#include <dlfcn.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -55,6 +56,13 @@ CameraHost::CameraHost(Point<int> frameSize)
 CameraHost::~CameraHost()
 {
     EXPECT_EQ(mRunning ? Destroy() : FRC_OK, FRC_OK);
+}
+
+void CameraHost::CallInto(void* library)
+{
+    init = reinterpret_cast<decltype(init)>(dlsym(library, "algoInit"));
+    process = reinterpret_cast<decltype(process)>(dlsym(library, "algoProcess"));
+    destroy = reinterpret_cast<decltype(destroy)>(dlsym(library, "algoDestroy"));
 }
 
 int CameraHost::Init()

@@ -29,6 +29,8 @@ public:
     explicit CameraHost(Point<int> frameSize);
     ~CameraHost();
 
+    // Calls the library's copy in `library`, as a host that opens it, instead of the one in this program.
+    void CallInto(void* library);
     int Init();
     int Destroy();
     // A tight NV12 frame; an empty one is the flush.

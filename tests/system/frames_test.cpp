@@ -100,16 +100,16 @@ INSTANTIATE_TEST_SUITE_P(Frames, RoundingModes,
                          testing::Combine(testing::Values(CHECKSUMS[0], CHECKSUMS[3]),
                                           testing::Values(FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO)));
 
-class LostWakeUps : public testing::TestWithParam<std::tuple<Expected, int>> {};
+class LostWakeUps : public testing::TestWithParam<Expected> {};
 
-// A wake-up that the C library loses may delay a node, but never stop a run. The alarm ends a stream that hangs.
+// A C library that loses every signal sent while two or more threads wait may delay a node, but never stop a run.
 TEST_P(LostWakeUps, CostTimeButNoByteAndStopNoStream)
 {
     InFreshProcess([] {
         constexpr unsigned STREAM_SECONDS = 60;
-        const auto& [expected, every] = GetParam();
+        const Expected& expected = GetParam();
         alarm(STREAM_SECONDS);
-        g_signals.loseEvery = every;
+        g_signals.loseCrowded = true;
         CameraHost host(expected.clip.size);
         ASSERT_EQ(host.Init(), FRC_OK);
         EXPECT_EQ(host.Play(expected.clip, 6), expected.checksum);
@@ -118,8 +118,33 @@ TEST_P(LostWakeUps, CostTimeButNoByteAndStopNoStream)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, LostWakeUps,
-                         testing::Combine(testing::Values(CHECKSUMS[0], CHECKSUMS[1]), testing::Values(5, 2, 1)));
+INSTANTIATE_TEST_SUITE_P(Frames, LostWakeUps, testing::Values(CHECKSUMS[0], CHECKSUMS[1]));
+
+class ALostWakeUp : public testing::TestWithParam<int> {};
+
+// A worker that has been woken, but whose signal never arrives, is lost to the streams; the others do its work, and
+// closing the pool reaches it all the same.
+TEST_P(ALostWakeUp, BetweenWorkersCostsNoByteAndTheCloseStillEnds)
+{
+    InFreshProcess([] {
+        constexpr unsigned STREAMS_SECONDS = 60;
+        constexpr int FRAMES = 16;
+        const Clip& clip = CHECKSUMS[0].clip;
+        alarm(STREAMS_SECONDS);
+        CameraHost host(clip.size);
+        uint32_t checksums[2] = {};
+        for (uint32_t& checksum : checksums) {
+            ASSERT_EQ(host.Init(), FRC_OK);
+            checksum = host.Play(clip, FRAMES);
+            EXPECT_EQ(host.Destroy(), FRC_OK);
+            g_signals.loseNth = GetParam();
+        }
+        EXPECT_EQ(checksums[1], checksums[0]);
+        EXPECT_EQ(g_signals.lost, 1) << "the stream had fewer wake-ups between workers than that";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ALostWakeUp, testing::Values(2, 3, 50));
 
 FRESH_TEST(Frames, APanComesOutAtTheQuartersOfTheRightInterval)
 {

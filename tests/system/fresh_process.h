@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,7 +35,9 @@ void InFreshProcess(Body body)
         body();
         exit(testing::Test::HasFailure() && !failedBefore ? EXIT_FAILURE : EXIT_SUCCESS);
     });
-    EXPECT_EQ(status, 0) << "wait status of the child";
+    EXPECT_EQ(status, 0) << "wait status of the child"
+                         << (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? ": its alarm ended a call that hung"
+                                                                                : "");
 }
 
 constexpr int HOST_EXIT_CODE = 7;

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <array>
 #include <mutex>
@@ -25,27 +26,39 @@ bool IsFromThisProgram(const void* caller)
     return dladdr(caller, &info) && info.dli_fbase == program;
 }
 
-// How many threads wait on each condition variable. The process has a few dozen of them. The library's threads wait
-// without a time-out, so only those waits are counted.
+bool IsHostThread()
+{
+    return gettid() == getpid();
+}
+
+// How many threads wait on each condition variable, in all and besides the host's. The process has a few dozen of
+// them. The library's threads wait without a time-out, so only those waits are counted.
 class Waiters {
 public:
-    // The number of threads that wait on `cond` after `change` of them has begun or ended waiting.
-    int Add(const pthread_cond_t* cond, int change)
+    struct Count {
+        int all;
+        int library;
+    };
+
+    // The waiters of `cond` after the calling thread has begun (1) or ended (-1) waiting on it, or with 0 as they are.
+    Count Add(const pthread_cond_t* cond, int change)
     {
         const std::lock_guard lock(mMutex);
         for (Entry& entry : mEntries) {
             if (entry.cond == cond || !entry.cond) {
                 entry.cond = cond;
-                return entry.count += change;
+                entry.waiters.all += change;
+                entry.waiters.library += IsHostThread() ? 0 : change;
+                return entry.waiters;
             }
         }
-        return 0;
+        return {};
     }
 
 private:
     struct Entry {
         const pthread_cond_t* cond;
-        int count;
+        Count waiters;
     };
     std::mutex mMutex;
     std::array<Entry, 256> mEntries{};
@@ -63,16 +76,22 @@ int CountedWait(pthread_cond_t* cond, Wait wait)
     return result;
 }
 
+bool IsLost(const pthread_cond_t* cond)
+{
+    const Waiters::Count waiters = g_waiters.Add(cond, 0);
+    if (g_signals.loseCrowded) return waiters.all >= 2;
+    static std::atomic<int> betweenLibraryThreads{0};
+    return !IsHostThread() && waiters.library > 0 && ++betweenLibraryThreads == g_signals.loseNth;
+}
+
 }  // namespace
 
 // Exported, because it is the C++ library that calls these.
 extern "C" __attribute__((visibility("default"))) int pthread_cond_signal(pthread_cond_t* cond) noexcept
 {
-    const int every = g_signals.loseEvery;
-    if (every > 0 && IsFromThisProgram(__builtin_return_address(0))) {
+    if ((g_signals.loseCrowded || g_signals.loseNth > 0) && IsFromThisProgram(__builtin_return_address(0))) {
         ++g_signals.sent;
-        static std::atomic<int> crowded{0};  // signals sent while two or more threads wait
-        if (g_waiters.Add(cond, 0) >= 2 && ++crowded % every == 0) {
+        if (IsLost(cond)) {
             ++g_signals.lost;
             return 0;
         }

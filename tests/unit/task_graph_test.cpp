@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <future>
 #include <vector>
 
 #include "frcAlgorithm/dag/running_queue.h"
@@ -98,27 +99,69 @@ TEST_F(TaskGraph, ADirectProcessCallHandsNothingToAWorker)
 
 TEST_F(TaskGraph, ANodeThatAnotherThreadMakesReadyWakesAWorker)
 {
-    // The only running node holds its worker until the other one has run, or for a second; the other workers sleep.
-    TestNode offered;
-    std::atomic<bool> hasRun{false};
-    offered.work = [&] { return hasRun = true, 0; };
-    LayeredGraph graph(1, 1);
-    std::atomic<bool> isRunning{false};
-    bool ranAlongside = false;
-    graph.nodes[0].work = [&] {
-        isRunning = true;
-        const auto until = std::chrono::steady_clock::now() + 1s;
-        while (!hasRun && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-        return ranAlongside = hasRun, 0;
-    };
-    std::this_thread::sleep_for(50ms);  // for the new workers to fall asleep
-    graph.SubmitDag();
-    while (!isRunning) std::this_thread::yield();
-    offered.ResetStatus();
-    offered.UpdateStatus(ALGO_STATUS_READY);
-    EXPECT_EQ(graph.WaitFinish(), 0);
-    EXPECT_TRUE(ranAlongside);
-    EXPECT_EQ(offered.GetStatus(), ALGO_STATUS_FINISH);
+    // The only running node holds its worker until the offered nodes have run, or for a second; the other workers
+    // sleep. First it may make a node ready itself, which it counts on taking next.
+    for (const bool isOwnOfferFirst : {false, true}) {
+        SCOPED_TRACE(isOwnOfferFirst ? "after a node of the worker's own" : "alone");
+        TestNode own;
+        TestNode offered;
+        std::atomic<int> offeredRuns{0};
+        own.work = offered.work = [&] { return ++offeredRuns, 0; };
+        const int expectedRuns = isOwnOfferFirst ? 2 : 1;
+        LayeredGraph graph(1, 1);
+        std::atomic<bool> isRunning{false};
+        bool ranAlongside = false;
+        graph.nodes[0].work = [&] {
+            if (isOwnOfferFirst) own.ResetStatus(), own.UpdateStatus(ALGO_STATUS_READY);
+            isRunning = true;
+            const auto until = std::chrono::steady_clock::now() + 1s;
+            while (offeredRuns < expectedRuns && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            return ranAlongside = offeredRuns == expectedRuns, 0;
+        };
+        std::this_thread::sleep_for(50ms);  // for the workers to fall asleep
+        graph.SubmitDag();
+        while (!isRunning) std::this_thread::yield();
+        offered.ResetStatus();
+        offered.UpdateStatus(ALGO_STATUS_READY);
+        EXPECT_EQ(graph.WaitFinish(), 0);
+        EXPECT_TRUE(ranAlongside);
+        EXPECT_EQ(offered.GetStatus(), ALGO_STATUS_FINISH);
+    }
+}
+
+TEST_F(TaskGraph, ARunThatFailedEndsWhateverIsMadeReadyAfterwards)
+{
+    // A node fails, or another thread stops the pool; the node still running then makes a node ready again, which
+    // may not start.
+    CAlgoStatusMachine& machine = CAlgoStatusMachine::GetSingleton();
+    for (const bool isStopped : {false, true}) {
+        SCOPED_TRACE(isStopped ? "stopped" : "failed");
+        TestNode offered;
+        offered.work = [] { return ADD_FAILURE(), 0; };
+        LayeredGraph graph(1, 2);
+        std::atomic<bool> isRunning{false};
+        graph.nodes[0].work = [&] {
+            isRunning = true;
+            while (machine.HasWaitingAlgos()) std::this_thread::yield();  // until the lists have been emptied
+            offered.ResetStatus();
+            offered.UpdateStatus(ALGO_STATUS_READY);
+            return 0;
+        };
+        graph.nodes[1].work = [&] { return isStopped ? 0 : -1; };
+        graph.SubmitDag();
+        while (!isRunning) std::this_thread::yield();
+        std::thread stopper([&] {
+            if (isStopped) pool.Stop();
+        });
+        auto end = std::async(std::launch::async, [&] { return graph.WaitFinish(); });
+        const bool hasEnded = end.wait_for(10s) == std::future_status::ready;
+        if (!hasEnded) machine.Clear();  // which ends it
+        EXPECT_TRUE(hasEnded);
+        EXPECT_EQ(end.get(), -1);
+        stopper.join();
+        pool.Stop();
+        ASSERT_EQ(pool.Start(WORKER_THREAD_NUM), 0);
+    }
 }
 
 TEST_F(TaskGraph, FourPinnedWorkersRunSideBySideAndThenSleep)
