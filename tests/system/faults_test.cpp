@@ -276,24 +276,30 @@ FRESH_TEST(Faults, AStreamThatStartsOverTakesNothingFromWhereTheOneBeforeEnded)
 
 // A camera service opens the library itself, and may be short of address space by its second stream: a thread that
 // the library starts then must find all it needs, or the call must fail with a code. Nothing may end the process.
-FRESH_TEST(Faults, ASecondStreamShortOfAddressSpaceGetsCodesAndTheHostGoesOn)
+TEST(Faults, ASecondStreamShortOfAddressSpaceGetsCodesAndTheHostGoesOn)
 {
-    void* library = dlopen(VORLANE_LIBRARY, RTLD_NOW);
-    ASSERT_NE(library, nullptr) << dlerror();
-    CameraHost host(SMALL);
-    host.CallInto(library);
-    ASSERT_EQ(host.Init(), FRC_OK);
-    EXPECT_EQ(host.Play(KNOWN_CLIP), KNOWN_CHECKSUM);
-    EXPECT_EQ(host.Destroy(), FRC_OK);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own allocator ends the process when the address space runs out";
+#else
+    InFreshProcess([] {
+        void* library = dlopen(VORLANE_LIBRARY, RTLD_NOW);
+        ASSERT_NE(library, nullptr) << dlerror();
+        CameraHost host(SMALL);
+        host.CallInto(library);
+        ASSERT_EQ(host.Init(), FRC_OK);
+        EXPECT_EQ(host.Play(KNOWN_CLIP), KNOWN_CHECKSUM);
+        EXPECT_EQ(host.Destroy(), FRC_OK);
 
-    const LogCapture quiet;
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    const rlimit limit{static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE)), RLIM_INFINITY};
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
-    ASSERT_EQ(host.Init(), FRC_OK) << "the stream must get as far as starting its workers";
-    for (int n = 0; n < 6; ++n) host.Feed(KNOWN_CLIP.Frame(n));
-    EXPECT_EQ(host.Destroy(), FRC_OK);
+        const LogCapture quiet;
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlimit limit{static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE)), RLIM_INFINITY};
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+        ASSERT_EQ(host.Init(), FRC_OK) << "the stream must get as far as starting its workers";
+        for (int n = 0; n < 6; ++n) host.Feed(KNOWN_CLIP.Frame(n));
+        EXPECT_EQ(host.Destroy(), FRC_OK);
+    });
+#endif
 }
 
 FRESH_TEST(Teardown, WaitsForTheGpuAndReleasesItsObjectsBeforeTheirMemory)
