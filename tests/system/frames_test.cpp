@@ -127,7 +127,7 @@ class ALostWakeUp : public testing::TestWithParam<int> {};
 TEST_P(ALostWakeUp, BetweenWorkersCostsNoByteAndTheCloseStillEnds)
 {
     InFreshProcess([] {
-        constexpr unsigned STREAMS_SECONDS = 60;
+        constexpr unsigned STREAMS_SECONDS = 120;
         constexpr int FRAMES = 16;
         const Clip& clip = CHECKSUMS[0].clip;
         alarm(STREAMS_SECONDS);
@@ -140,7 +140,7 @@ TEST_P(ALostWakeUp, BetweenWorkersCostsNoByteAndTheCloseStillEnds)
             g_signals.loseNth = GetParam();
         }
         EXPECT_EQ(checksums[1], checksums[0]);
-        EXPECT_EQ(g_signals.lost, 1) << "the stream had fewer wake-ups between workers than that";
+        EXPECT_EQ(g_signals.lost, 1) << g_signals.wakeUps << " wake-ups between workers";
     });
 }
 

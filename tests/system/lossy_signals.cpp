@@ -80,8 +80,7 @@ bool IsLost(const pthread_cond_t* cond)
 {
     const Waiters::Count waiters = g_waiters.Add(cond, 0);
     if (g_signals.loseCrowded) return waiters.all >= 2;
-    static std::atomic<int> betweenLibraryThreads{0};
-    return !IsHostThread() && waiters.library > 0 && ++betweenLibraryThreads == g_signals.loseNth;
+    return !IsHostThread() && waiters.library > 0 && ++g_signals.wakeUps == g_signals.loseNth;
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ struct LossySignals {
     // is a signal sent by a thread other than the host's, the process's first, while another such thread waits.
     std::atomic<int> loseNth{0};
 
-    // The program's signals, counted while either is set.
+    // The program's signals, counted while either is set, and of them the wake-ups between the library's threads.
     std::atomic<int> sent{0};
+    std::atomic<int> wakeUps{0};
     std::atomic<int> lost{0};
 };
 
