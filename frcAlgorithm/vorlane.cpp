@@ -135,6 +135,12 @@ int CheckOutputs(const KestavaParam& ctx, const AlgoProcessParam& param)
     }
     // Their copies run at the same time, and would race for the bytes that they share.
     if (ctx.OutputsOverlap(param)) return PROCESS_FAIL(FRC_ERR_ARGUMENT, "the output frames overlap\n");
+    // Nor may they meet a block of the library's, which the engine and the copies themselves use at the same time.
+    for (int k = 0; k < INTERPOLATED_FRAMES; ++k) {
+        if (ctx.OutputMeetsHeldBlock(param, k)) {
+            return PROCESS_FAIL(FRC_ERR_ARGUMENT, "output frame %d lies in the library's own memory\n", k);
+        }
+    }
     return FRC_OK;
 }
 
@@ -152,6 +158,10 @@ int PrepareInput(KestavaParam& ctx, const AlgoProcessParam& param, Image420& vie
     Engine& engine = *g_engineG;
     uint8_t* const luma = param.inputFrame;
     uint8_t* const chroma = luma + param.inputUvOffset;
+    // The padding and the engine read it on the workers while they write the library's own blocks.
+    if (ctx.InputMeetsHeldBlock(param)) {
+        return PROCESS_FAIL(FRC_ERR_ARGUMENT, "the input frame lies in the library's own memory\n");
+    }
     if (ctx.isDumpImg) DumpImage("yuvIn", luma, Area(ctx.Size()));
     if (!engine.padFlag) {
         view = ViewNv12(luma, chroma, engine.maxFrameSize);
@@ -161,7 +171,7 @@ int PrepareInput(KestavaParam& ctx, const AlgoProcessParam& param, Image420& vie
     const PaddedInput input{
         luma, chroma, ctx.Size(), padded, engine.maxFrameSize.y, TightView(ctx.downScaleYFramePtr, ctx.downScaleSize)};
     static_assert(CHostSteps::PARTS == 3);
-    if (IsPaddingRefused(input) || ctx.steps.Run<PaddedInput, PreparePaddedInput>(input) != 0) {
+    if (ctx.steps.Run<PaddedInput, PreparePaddedInput>(input) != 0) {
         return StartOver(ctx, PROCESS_FAIL(FRC_ERR_MEMORY, "memcpy error!!\n"));
     }
     view = ViewNv12(padded, padded + Area(engine.maxFrameSize), engine.maxFrameSize);

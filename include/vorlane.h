@@ -62,8 +62,8 @@ enum {
     FRC_ERR_GPU_COMMIT = -995, /* the GPU refused or failed its work */
     FRC_ERR_STATE = -997,      /* start-up or a frame failed, a stream exists already, or it is a forked
                                   child's parent's; see the log */
-    FRC_ERR_ARGUMENT = -998,   /* a bad argument or handle, output frames that overlap, or no memory for
-                                  the stream's own frames */
+    FRC_ERR_ARGUMENT = -998,   /* a bad argument or handle, output frames that overlap, a frame in the
+                                  library's own memory, or no memory for the stream's own frames */
     FRC_ERR_MEMORY = -1000     /* memory could not be allocated, copied or shared with the GPU */
 };
 
@@ -122,6 +122,9 @@ typedef struct AlgoProcessParam {
 VORLANE_API int algoInit(void** handle, const AlgoInitParam* param, qka_algo_mem_allocator_v2_t* allocator);
 
 /* Takes one frame, or flushes. On any result but FRC_OK the output buffers are untouched.
+ *
+ * No row of the input planes, nor of an output frame that is looked at, may meet a block that the library
+ * has from the allocator: such a call gives FRC_ERR_ARGUMENT, and nothing is written.
  *
  * FRC_ERR_GENERAL and FRC_ERR_ARGUMENT refuse the call: the frame is not consumed and the stream goes on.
  * After any other failure the stream starts over: the next frame is frame 1. In a forked child the

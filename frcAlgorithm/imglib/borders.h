@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdint>
 
 #include "frcAlgorithm/common/memory/matrix.h"
 #include "libc_quell/src/bounded.h"
@@ -27,16 +26,6 @@ template <class T>
 int CopyElements(T* to, const T* from, size_t count)
 {
     return memcpy_s(to, count * sizeof(T), from, count * sizeof(T));
-}
-
-// 1 where CopyElements would be refused, once its pointers are set and the count fits: elements that overlap without
-// being the same; else 0. It takes the same arguments, so that a walk over copies can count the refusals first.
-template <class T>
-int CountRefusedCopy(T* to, const T* from, size_t count)
-{
-    const auto a = reinterpret_cast<uintptr_t>(to);
-    const auto b = reinterpret_cast<uintptr_t>(from);
-    return a != b && (a > b ? a - b : b - a) < count * sizeof(T) ? 1 : 0;
 }
 
 template <class T>

@@ -13,10 +13,9 @@ namespace {
 constexpr int GROUP = 8;
 constexpr int WIDEST_DESTINATION = 1280;
 
-// Sums copy(to, from, bytes) over the copies that pad part 0, the luma, or part 1, the chroma: the plane whole, then
-// its last row once for each row of padding.
-template <class Copy>
-int ForEachPaddingCopy(const PaddedInput& input, int part, Copy copy)
+// Pads part 0, the luma, or part 1, the chroma: copies the plane whole, then its last row once for each row of
+// padding. Gives the sum of the bounded copies' results.
+int PadPlane(const PaddedInput& input, int part)
 {
     const bool isLuma = part == 0;
     const Point<int> size{input.size.x, isLuma ? input.size.y : input.size.y / 2};
@@ -24,8 +23,8 @@ int ForEachPaddingCopy(const PaddedInput& input, int part, Copy copy)
     const uint8_t* const plane = isLuma ? input.luma : input.chroma;
     uint8_t* const padded = isLuma ? input.padded : input.padded + size.x * input.paddedHeight;
     const uint8_t* const lastRow = plane + Area(size) - size.x;
-    int result = copy(padded, plane, Area(size));
-    for (int y = size.y; y < paddedHeight; ++y) result += copy(padded + y * size.x, lastRow, size.x);
+    int result = CopyElements(padded, plane, Area(size));
+    for (int y = size.y; y < paddedHeight; ++y) result += CopyElements(padded + y * size.x, lastRow, size.x);
     return result;
 }
 
@@ -39,17 +38,10 @@ int NearestIndex(int index, int sourceCount, int count)
 
 int PreparePaddedInput(const PaddedInput& input, int part)
 {
-    if (part < 2) return ForEachPaddingCopy(input, part, CopyElements<uint8_t>);
+    if (part < 2) return PadPlane(input, part);
     const CostTimer timer("ResizeUchar_NN_impl_");
     ResizeNearest(TightView<const uint8_t>(input.luma, input.size), input.small);
     return 0;
-}
-
-bool IsPaddingRefused(const PaddedInput& input)
-{
-    int refused = 0;
-    for (const int part : {0, 1}) refused += ForEachPaddingCopy(input, part, CountRefusedCopy<uint8_t>);
-    return refused > 0;
 }
 
 void ResizeNearest(const Matrix<const uint8_t>& src, const Matrix<uint8_t>& dst)

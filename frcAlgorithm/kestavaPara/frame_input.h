@@ -20,10 +20,6 @@ struct PaddedInput {
 // result of the bounded copies.
 int PreparePaddedInput(const PaddedInput& input, int part);
 
-// Whether a bounded copy of the padding would refuse, as it does where the host's frame lies in `padded`. The refused
-// copy zeroes its destination, which the shrinking may then be reading, so no part may start.
-bool IsPaddingRefused(const PaddedInput& input);
-
 // Takes the nearest sample. The source is at least 16 wide and at most twice as wide as the destination, which is 8
 // to 1280 wide.
 void ResizeNearest(const Matrix<const uint8_t>& src, const Matrix<uint8_t>& dst);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "frcAlgorithm/common/memory/allocator.h"
 #include "frcAlgorithm/imglib/borders.h"
 
 namespace {
@@ -18,19 +19,6 @@ std::array<InnerBuffer, 1 + INTERPOLATED_FRAMES> InnerBuffers(KestavaParam& cont
              {context.tmpInnerBuf[0], context.FrameBytes(), "tmpInnerBuf0"},
              {context.tmpInnerBuf[1], context.FrameBytes(), "tmpInnerBuf1"},
              {context.tmpInnerBuf[2], context.FrameBytes(), "tmpInnerBuf2"}}};
-}
-
-// Sums copy(to, from, bytes) over the rows of frame k, luma before chroma.
-template <class Copy>
-int ForEachOutputRow(const KestavaParam& context, const AlgoProcessParam& param, int k, Copy copy)
-{
-    int result = 0;
-    for (int y = 0; y < context.height * 3 / 2; ++y) {
-        const int row = y < context.height ? y : y - context.height + param.outputUvRow;
-        result += copy(param.frameOut[k] + static_cast<ptrdiff_t>(row) * param.outputStride,
-                       context.tmpInnerBuf[k] + static_cast<ptrdiff_t>(y) * context.width, context.width);
-    }
-    return result;
 }
 
 // Whether two rows of an output frame can lie `rows` apart, rows >= 0: two luma rows, or a luma row and a chroma row.
@@ -57,14 +45,31 @@ bool FramesOverlap(const KestavaParam& context, const AlgoProcessParam& param, c
            (stride - past < width && IsRowDistance(context, param, rows + 1));
 }
 
+// Whether a row of an NV12 frame of the context's size, `stride` apart, shares a byte with a block that the library
+// holds.
+bool FrameMeetsHeldBlock(const KestavaParam& context, const uint8_t* luma, const uint8_t* chroma, int stride)
+{
+    return RowsMeetHeldBlock(luma, context.height, context.width, stride) ||
+           RowsMeetHeldBlock(chroma, context.height / 2, context.width, stride);
+}
+
 struct Delivery {
     const KestavaParam* context;
     const AlgoProcessParam* param;
 };
 
+// Copies frame k row by row, luma before chroma. Gives the sum of the bounded copies' results.
 int DeliverFrame(const Delivery& delivery, int k)
 {
-    return ForEachOutputRow(*delivery.context, *delivery.param, k, CopyElements<uint8_t>);
+    const KestavaParam& context = *delivery.context;
+    const AlgoProcessParam& param = *delivery.param;
+    int result = 0;
+    for (int y = 0; y < context.height * 3 / 2; ++y) {
+        const int row = y < context.height ? y : y - context.height + param.outputUvRow;
+        result += CopyElements(param.frameOut[k] + static_cast<ptrdiff_t>(row) * param.outputStride,
+                               context.tmpInnerBuf[k] + static_cast<ptrdiff_t>(y) * context.width, context.width);
+    }
+    return result;
 }
 
 }  // namespace
@@ -98,7 +103,7 @@ int KestavaParam::CreateInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator
     }
     bool complete = true;
     for (const InnerBuffer& buffer : InnerBuffers(*this)) {
-        buffer.data = static_cast<uint8_t*>(allocator->malloc(buffer.size, buffer.tag, nullptr));
+        buffer.data = static_cast<uint8_t*>(AllocateFromTable(*allocator, buffer.size, buffer.tag, nullptr));
         complete &= buffer.data != nullptr;
     }
     if (!complete) return FRC_FAIL(FRC_ERR_GENERAL, "%s,%d CreateInnerBuffer is failed!\n", __func__, __LINE__);
@@ -108,7 +113,7 @@ int KestavaParam::CreateInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator
 void KestavaParam::ReleaseInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator)
 {
     for (const InnerBuffer& buffer : InnerBuffers(*this)) {
-        if (buffer.data) allocator->free(buffer.data, buffer.tag, 0);
+        if (buffer.data) ReleaseToTable(*allocator, buffer.data, buffer.tag);
         buffer.data = nullptr;
     }
 }
@@ -123,14 +128,21 @@ bool KestavaParam::OutputsOverlap(const AlgoProcessParam& param) const
     return false;
 }
 
+bool KestavaParam::InputMeetsHeldBlock(const AlgoProcessParam& param) const
+{
+    return FrameMeetsHeldBlock(*this, param.inputFrame, param.inputFrame + param.inputUvOffset, width);
+}
+
+bool KestavaParam::OutputMeetsHeldBlock(const AlgoProcessParam& param, int k) const
+{
+    uint8_t* const luma = param.frameOut[k];
+    return FrameMeetsHeldBlock(*this, luma, luma + static_cast<ptrdiff_t>(param.outputUvRow) * param.outputStride,
+                               param.outputStride);
+}
+
 int KestavaParam::CopyInnerBufferToOut(const AlgoProcessParam* param)
 {
-    // A refused row would be left zeroed, so the copy starts only once none would be.
-    int result = 0;
-    for (int k = 0; k < INTERPOLATED_FRAMES; ++k) {
-        result += ForEachOutputRow(*this, *param, k, CountRefusedCopy<uint8_t>);
-    }
     static_assert(CHostSteps::PARTS == INTERPOLATED_FRAMES);
-    if (result == 0) result = steps.Run<Delivery, DeliverFrame>({this, param});
+    const int result = steps.Run<Delivery, DeliverFrame>({this, param});
     return result == 0 ? FRC_OK : FRC_FAIL(FRC_ERR_MEMORY, "%s %d memcpy is error!\n", __func__, __LINE__);
 }

@@ -53,12 +53,17 @@ struct KestavaParam {
     int CreateInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator);
     void ReleaseInnerBuffer(const qka_algo_mem_allocator_v2_t* allocator);
 
-    // The layout in `param` must have been checked, and the engine's workers must be idle. FRC_OK, or FRC_ERR_MEMORY
-    // with nothing written when an output overlaps the library's own frames.
+    // The outputs in `param` must have been checked, and the engine's workers must be idle. FRC_OK, or FRC_ERR_MEMORY
+    // if a copy fails.
     int CopyInnerBufferToOut(const AlgoProcessParam* param);
     // Whether a row of one output frame in `param`, as the copy writes them, would share a byte with a row of another.
     // The layout must have been checked.
     bool OutputsOverlap(const AlgoProcessParam& param) const;
+    // Whether a row of the input frame, or of output frame k, shares a byte with a block that the library holds from
+    // the allocator, where the library's own work would race with the host's. For an output the layout must have been
+    // checked.
+    bool InputMeetsHeldBlock(const AlgoProcessParam& param) const;
+    bool OutputMeetsHeldBlock(const AlgoProcessParam& param, int k) const;
 
     Point<int> Size() const { return {width, height}; }
     int FrameBytes() const { return width * height * 3 / 2; }

@@ -88,17 +88,16 @@ void* HostHeap::Allocate(uint32_t size, const char* tag, const void* /*attr*/)
     HostHeap& heap = *g_current;
     const std::lock_guard lock(heap.mMutex);
     if (++heap.calls == heap.failAt) return nullptr;
-    auto spare = heap.mSpareStorage.extract(size);
-    void* storage = spare ? spare.mapped() : nullptr;
-    if (!storage && posix_memalign(&storage, 32, size + 2 * GUARD) != 0) return nullptr;
-
-    uint8_t* const data = static_cast<uint8_t*>(storage) + GUARD;
+    uint8_t* const placed = heap.place ? heap.place(tag, size) : nullptr;
+    uint8_t* const data = placed ? placed : heap.GuardedStorage(size);
+    if (!data) return nullptr;
     if (heap.failAt == 0) memset(data, heap.dirt, size);  // tests of failing start-ups read no block
-    for (uint8_t* guard : {data - GUARD, data + size}) {
-        memset(guard, GUARD_BYTE, GUARD);
-        ASAN_POISON_MEMORY_REGION(guard, GUARD);
-    }
-    heap.mBlocks[data] = {{{}, GetFd, Synchronise<BEFORE_READ>, Synchronise<AFTER_WRITE>}, data, size, heap.calls, tag};
+    heap.mBlocks[data] = {{{}, GetFd, Synchronise<BEFORE_READ>, Synchronise<AFTER_WRITE>},
+                          data,
+                          size,
+                          heap.calls,
+                          tag,
+                          placed != nullptr};
     heap.bytesHeld += size;
     heap.peak = std::max(heap.peak, heap.bytesHeld);
     return data;
@@ -110,17 +109,35 @@ void HostHeap::Free(void* data, const char* tag, int /*flag*/)
     HostHeap& heap = *g_current;
     const Block block = heap.Find(data);
     if (heap.onFree) heap.onFree(block);
-    auto* const bytes = static_cast<uint8_t*>(data);
-    for (uint8_t* guard : {bytes - GUARD, bytes + block.size}) {
-        ASAN_UNPOISON_MEMORY_REGION(guard, GUARD);
-        EXPECT_EQ(std::count(guard, guard + GUARD, GUARD_BYTE), int{GUARD}) << "wrote outside block " << block.number;
-    }
     const std::lock_guard lock(heap.mMutex);
     heap.mBlocks.erase(data);
     heap.bytesHeld -= block.size;
     heap.lastFreeTag = tag;
-    if (heap.failAt == 0) return free(bytes - GUARD);
-    heap.mSpareStorage.emplace(block.size, bytes - GUARD);
+    if (!block.placed) heap.ReleaseGuarded(static_cast<uint8_t*>(data), block);
+}
+
+// These two under the mutex.
+uint8_t* HostHeap::GuardedStorage(uint32_t size)
+{
+    auto spare = mSpareStorage.extract(size);
+    void* storage = spare ? spare.mapped() : nullptr;
+    if (!storage && posix_memalign(&storage, 32, size + 2 * GUARD) != 0) return nullptr;
+    uint8_t* const data = static_cast<uint8_t*>(storage) + GUARD;
+    for (uint8_t* guard : {data - GUARD, data + size}) {
+        memset(guard, GUARD_BYTE, GUARD);
+        ASAN_POISON_MEMORY_REGION(guard, GUARD);
+    }
+    return data;
+}
+
+void HostHeap::ReleaseGuarded(uint8_t* data, const Block& block)
+{
+    for (uint8_t* guard : {data - GUARD, data + block.size}) {
+        ASAN_UNPOISON_MEMORY_REGION(guard, GUARD);
+        EXPECT_EQ(std::count(guard, guard + GUARD, GUARD_BYTE), int{GUARD}) << "wrote outside block " << block.number;
+    }
+    if (failAt == 0) return free(data - GUARD);
+    mSpareStorage.emplace(block.size, data - GUARD);
 }
 
 RegisteredHeap::RegisteredHeap()

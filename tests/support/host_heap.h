@@ -19,6 +19,7 @@ public:
         uint32_t size;
         int number;  // of the allocation, from 1; also its descriptor
         std::string tag;
+        bool placed;
     };
     enum Sync { AFTER_WRITE, BEFORE_READ };
 
@@ -37,6 +38,8 @@ public:
     int failAt = 0;                                  // the number of the allocation that fails
     std::function<void(const Block&, Sync)> onSync;  // called on any thread
     std::function<void(const Block&)> onFree;
+    // Where a block is laid in the test's own memory, without guards; null for the heap's own storage.
+    std::function<uint8_t*(const std::string& tag, uint32_t size)> place;
 
     int calls = 0;
     size_t bytesHeld = 0;
@@ -46,6 +49,8 @@ public:
 private:
     static void* Allocate(uint32_t size, const char* tag, const void* attr);
     static void Free(void* data, const char* tag, int flag);
+    uint8_t* GuardedStorage(uint32_t size);
+    void ReleaseGuarded(uint8_t* data, const Block& block);
 
     std::mutex mMutex;
     std::map<const void*, Block> mBlocks;

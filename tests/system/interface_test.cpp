@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -12,6 +13,35 @@
 #include "tests/system/scratch_root.h"
 
 using testing::HasSubstr;
+
+namespace {
+
+// Where the library's blocks lie.
+struct Places {
+    uint8_t* inner;
+    uint8_t* padded;
+};
+
+// Moves the luma and keeps the chroma where it was.
+void MoveLuma(AlgoProcessParam& param, uint8_t* luma)
+{
+    param.inputUvOffset = static_cast<int32_t>(param.inputFrame + param.inputUvOffset - luma);
+    param.inputFrame = luma;
+}
+
+// Goes on from `sum` with the rows of the three output frames, as `param` lays them out.
+uint32_t SumOfOutputs(const AlgoProcessParam& param, Point<int> size, uint32_t sum = 0)
+{
+    for (int k = 0; k < 3; ++k) {
+        for (int y = 0; y < size.y * 3 / 2; ++y) {
+            const int row = y < size.y ? y : y - size.y + param.outputUvRow;
+            sum = Checksum(param.frameOut[k] + static_cast<ptrdiff_t>(row) * param.outputStride, size.x, sum);
+        }
+    }
+    return sum;
+}
+
+}  // namespace
 
 FRESH_TEST(Interface, InitRefusesBadArgumentsAndHoldsNothing)
 {
@@ -112,51 +142,98 @@ FRESH_TEST(Interface, OutputsMayShareABufferWhereTheirRowsDoNotMeet)
             if (layout.firstOverTheInput) std::copy(frame.begin(), frame.end(), shared.begin());
             param.inputFrame = frame.empty() ? nullptr : layout.firstOverTheInput ? shared.data() : frame.data();
             ASSERT_EQ(algoProcess(host.handle, &param), FRC_OK);
-            for (int k = 0; n >= 4 && k < 3; ++k) {
-                for (int y = 0; y < SMALL.y * 3 / 2; ++y) {
-                    sum = Checksum(param.frameOut[k] + y * layout.stride, SMALL.x, sum);
-                }
-            }
+            if (n >= 4) sum = SumOfOutputs(param, SMALL, sum);
         }
         EXPECT_EQ(sum, KNOWN_CHECKSUM) << "frames apart by " << layout.starts[1];
     }
 }
 
-// Only a host that hands over the library's own memory meets a copy that the bounded routines refuse. The frame
-// then fails before anything is written, and the stream starts over, as after any other failed frame: what follows
-// comes out as from a fresh stream.
-FRESH_TEST(Interface, ARefusedCopyWritesNothingAndTheStreamStartsOver)
+// A frame that meets a block that the library holds from the allocator would race with the library's own use of
+// that block. Such a call is refused before any of it starts, and the stream goes on: what follows comes out as if
+// the call had not been made. A frame right beside a block, or with a block between its rows, is the host's to use.
+FRESH_TEST(Interface, AFrameInTheLibrarysOwnMemoryIsRefusedAndTheStreamGoesOn)
 {
-    const Clip clip{LARGE, {3, 1}};
-    const Clip next{LARGE, {-6, 2}, 6, 4};
-    const uint32_t paddedBytes = Area(Point<int>{1920, 1088}) * 3 / 2;
-    for (const bool intoTheOutput : {true, false}) {
-        SCOPED_TRACE(intoTheOutput ? "output" : "padding");
+    constexpr int AREA = Area(LARGE);
+    constexpr int FRAME_BYTES = AREA * 3 / 2;
+    constexpr const char* INPUT = "the input frame lies in the library's own memory";
+    struct Case {
+        const char* what;
+        void (*spoil)(AlgoProcessParam& param, const Places& at);
+        const char* complaint;  // null where the call is made
+    };
+    const Case cases[] = {
+        {"a luma that ends where the block starts", [](auto& p, auto& at) { MoveLuma(p, at.inner - AREA); }, nullptr},
+        {"a luma that starts where the block ends", [](auto& p, auto& at) { MoveLuma(p, at.inner + FRAME_BYTES); },
+         nullptr},
+        {"a luma whose last byte is the block's first", [](auto& p, auto& at) { MoveLuma(p, at.inner - AREA + 1); },
+         INPUT},
+        {"a luma whose first byte is the block's last",
+         [](auto& p, auto& at) { MoveLuma(p, at.inner + FRAME_BYTES - 1); }, INPUT},
+        {"a chroma 64 bytes into a work buffer, the padded frame",
+         [](auto& p, auto& at) { p.inputUvOffset = static_cast<int32_t>(at.padded + 64 - p.inputFrame); }, INPUT},
+        {"the padded frame as the input",
+         [](auto& p, auto& at) {
+             p.inputFrame = at.padded + 64;
+             p.inputUvOffset = AREA;
+         },
+         INPUT},
+        {"output 0 in the inner buffer of output 1", [](auto& p, auto& at) { p.frameOut[0] = at.inner + 64; },
+         "output frame 0 lies in the library's own memory"},
+        {"output 2 whose last byte is the block's first",
+         [](auto& p, auto& at) {
+             p.frameOut[2] = at.inner + 1 - ((p.outputUvRow + LARGE.y / 2 - 1) * p.outputStride + LARGE.x);
+         },
+         "output frame 2 lies in the library's own memory"},
+        {"outputs whose luma ends where the block starts and whose chroma starts where it ends",
+         [](auto& p, auto& at) {
+             p.outputStride = LARGE.x;
+             p.outputUvRow = (AREA + FRAME_BYTES) / LARGE.x;
+             for (int k = 0; k < 3; ++k) p.frameOut[k] = at.inner - AREA + k * (p.outputUvRow + LARGE.y / 2) * LARGE.x;
+         },
+         nullptr},
+    };
+    const Clip clip{LARGE, {-6, 2}, 6, 4};
+    // The inner buffer of output 1 and the padded frame are laid in an arena, with room for frames on either side.
+    constexpr uint32_t PADDED_BYTES = Area(Point<int>{1920, 1088}) * 3 / 2;
+    Bytes arena(14 * AREA);
+    const Places at{arena.data() + 4 * AREA, arena.data() + 12 * AREA};
+    CameraHost host(LARGE);
+    host.heap.place = [&](const std::string& tag, uint32_t size) -> uint8_t* {
+        if (tag == "tmpInnerBuf1") return at.inner;
+        return tag == "InitializeGlobalMemory" && size == PADDED_BYTES ? at.padded : nullptr;
+    };
+    ASSERT_EQ(host.Init(), FRC_OK);
+    const uint32_t expected = host.Play(clip);
+    ASSERT_EQ(host.Destroy(), FRC_OK);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
         const LogCapture log;
-        CameraHost host(LARGE);
         ASSERT_EQ(host.Init(), FRC_OK);
-        for (int n = 0; n < 8; ++n) ASSERT_EQ(host.Feed(clip.Frame(n)), FRC_OK);
+        ASSERT_EQ(host.heap.Find(at.inner).tag, "tmpInnerBuf1");
+        ASSERT_EQ(host.heap.Find(at.padded).size, PADDED_BYTES);
+        for (int n = 0; n < 4; ++n) ASSERT_EQ(host.Feed(clip.Frame(n)), FRC_OK);
 
-        const HostHeap::Block* library = intoTheOutput ? host.heap.FindOnly("tmpInnerBuf0", Area(LARGE) * 3 / 2)
-                                                       : host.heap.FindOnly("InitializeGlobalMemory", paddedBytes);
-        ASSERT_NE(library, nullptr);
-        uint8_t* const inside = static_cast<uint8_t*>(library->data) + 64;
-        if (intoTheOutput) {
-            uint8_t* const output = std::exchange(host.param.frameOut[0], inside);
-            EXPECT_EQ(host.Feed(clip.Frame(8)), -1000);
-            EXPECT_FALSE(host.HasOutput());
-            host.param.frameOut[0] = output;
-        } else {
-            AlgoProcessParam spoiled = host.param;
-            spoiled.inputFrame = inside;
-            spoiled.inputUvOffset = Area(LARGE);
-            EXPECT_EQ(algoProcess(host.handle, &spoiled), -1000);
+        // The input of the call is the arena's own, unless the case moves it.
+        AlgoProcessParam param = host.param;
+        param.inputFrame = arena.data() + AREA / 2;
+        param.inputUvOffset = -AREA / 2;
+        row.spoil(param, at);
+        const Bytes frame = clip.Frame(4);
+        if (!row.complaint) {
+            std::copy_n(frame.data(), AREA, param.inputFrame);
+            std::copy_n(frame.data() + AREA, AREA / 2, param.inputFrame + param.inputUvOffset);
         }
-        EXPECT_THAT(log.Complaints(), HasSubstr("memcpy"));
-        const uint32_t afterTheRefusal = host.Play(next);
+        EXPECT_EQ(algoProcess(host.handle, &param), row.complaint ? -998 : 0);
+        if (row.complaint) {
+            EXPECT_THAT(log.Complaints(), HasSubstr(row.complaint));
+            EXPECT_FALSE(host.HasOutput());
+            ASSERT_EQ(host.Feed(frame), FRC_OK);
+            param = host.param;
+        }
+        uint32_t sum = SumOfOutputs(param, LARGE);
+        ASSERT_EQ(host.Flush(), FRC_OK);
+        EXPECT_EQ(SumOfOutputs(host.param, LARGE, sum), expected);
         ASSERT_EQ(host.Destroy(), FRC_OK);
-        ASSERT_EQ(host.Init(), FRC_OK);
-        EXPECT_EQ(host.Play(next), afterTheRefusal) << "what a fresh stream gives";
     }
 }
 
@@ -205,9 +282,7 @@ FRESH_TEST(Interface, TheLibraryMayBeUnloadedAndLoadedAgain)
         void* library = dlopen(VORLANE_LIBRARY, RTLD_NOW);
         ASSERT_NE(library, nullptr) << dlerror();
         CameraHost host(SMALL);
-        host.init = reinterpret_cast<decltype(host.init)>(dlsym(library, "algoInit"));
-        host.process = reinterpret_cast<decltype(host.process)>(dlsym(library, "algoProcess"));
-        host.destroy = reinterpret_cast<decltype(host.destroy)>(dlsym(library, "algoDestroy"));
+        host.CallInto(library);
         ASSERT_EQ(host.Init(), FRC_OK);
         EXPECT_EQ(host.Play(KNOWN_CLIP), KNOWN_CHECKSUM);
         EXPECT_EQ(host.Destroy(), FRC_OK);

@@ -1,9 +1,11 @@
 #include "frcAlgorithm/common/memory/allocator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "frcAlgorithm/common/log.h"
 #include "libc_quell/src/bounded.h"
@@ -12,6 +14,7 @@ namespace {
 
 constexpr size_t BLOCK_GRANULE = 64;
 constexpr size_t LARGEST_BLOCK = UINT32_MAX / BLOCK_GRANULE * BLOCK_GRANULE;
+constexpr size_t FIRST_HELD_CAPACITY = 256;  // a stream holds a few hundred blocks
 
 void* DefaultMalloc(uint32_t size, const char* /*tag*/, const void* /*attr*/)
 {
@@ -32,6 +35,63 @@ struct Registry {
     std::mutex mutex;
     std::atomic<nuv::CMMAllocator*> object{nullptr};
 } g_registry;
+
+// A block that the library holds from a table, as it was asked for.
+struct HeldBlock {
+    uintptr_t start;
+    size_t size;
+
+    uintptr_t End() const { return start + size; }
+};
+
+// Every held block, by address. Blocks never overlap, so their ends come in the order of their starts. Changed only as
+// blocks are allocated and released, never while a frame is under way, and read on the host's thread during a call.
+// Plain data, so that it is still there for a host that destroys its stream from a static destructor of its own.
+struct HeldBlocks {
+    HeldBlock* blocks = nullptr;
+    size_t count = 0;
+    size_t capacity = 0;
+} g_held;
+
+HeldBlock* FirstEndingAfter(uintptr_t address)
+{
+    return std::partition_point(g_held.blocks, g_held.blocks + g_held.count,
+                                [address](const HeldBlock& block) { return block.End() <= address; });
+}
+
+// False, with the record as it was, if it cannot grow.
+bool Record(const void* block, size_t size)
+{
+    if (g_held.count == g_held.capacity) {
+        const size_t capacity = std::max(2 * g_held.capacity, FIRST_HELD_CAPACITY);
+        auto* const grown = new (std::nothrow) HeldBlock[capacity];
+        if (!grown) return false;
+        std::copy_n(g_held.blocks, g_held.count, grown);
+        delete[] std::exchange(g_held.blocks, grown);
+        g_held.capacity = capacity;
+    }
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    HeldBlock* const end = g_held.blocks + g_held.count;
+    HeldBlock* const at = FirstEndingAfter(start);
+    std::copy_backward(at, end, end + 1);
+    *at = {start, size};
+    ++g_held.count;
+    return true;
+}
+
+// The record is given back with its last block, so that none of it outlives the library.
+void Forget(const void* block)
+{
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    HeldBlock* const end = g_held.blocks + g_held.count;
+    HeldBlock* const at = FirstEndingAfter(start);
+    if (at == end || at->start != start) return;
+    std::copy(at + 1, end, at);
+    if (--g_held.count == 0) {
+        delete[] std::exchange(g_held.blocks, nullptr);
+        g_held.capacity = 0;
+    }
+}
 
 VorlaneBufferHandle* GetHandle(const void* ptr)
 {
@@ -92,7 +152,8 @@ void* MallocImpl(size_t size, const char* tag, bool zero, const void* attr)
     if (size == 0) return FRC_FAIL(nullptr, "malloc size is %zu", size);
 
     const auto rounded = static_cast<uint32_t>((size + BLOCK_GRANULE - 1) / BLOCK_GRANULE * BLOCK_GRANULE);
-    void* block = size <= LARGEST_BLOCK ? g_registry.table.malloc(rounded, tag, attr ? attr : DEFAULT_ATTR) : nullptr;
+    void* block =
+        size <= LARGEST_BLOCK ? AllocateFromTable(g_registry.table, rounded, tag, attr ? attr : DEFAULT_ATTR) : nullptr;
     if (!block) return FRC_FAIL(nullptr, "malloc %s size[%lu] Failed!", tag, size);
     if (zero) memset_s(block, rounded, 0, rounded);
     return block;
@@ -101,10 +162,40 @@ void* MallocImpl(size_t size, const char* tag, bool zero, const void* attr)
 void FreeImpl(void* ptr, const char* tag)
 {
     if (ptr) {
-        g_registry.table.free(ptr, tag, 0);
+        ReleaseToTable(g_registry.table, ptr, tag);
     } else {
         FRC_LOGI("fun[%s],line:[%d],input ptr is nullptr!\n", __func__, __LINE__);
     }
+}
+
+void* AllocateFromTable(const qka_algo_mem_allocator_v2_t& table, uint32_t size, const char* tag, const void* attr)
+{
+    void* const block = table.malloc(size, tag, attr);
+    if (!block || Record(block, size)) return block;
+    table.free(block, tag, 0);
+    return FRC_FAIL(nullptr, "no memory to keep %s on record", tag);
+}
+
+void ReleaseToTable(const qka_algo_mem_allocator_v2_t& table, void* block, const char* tag)
+{
+    Forget(block);
+    table.free(block, tag, 0);
+}
+
+bool RowsMeetHeldBlock(const uint8_t* first, int rows, int width, int stride)
+{
+    const auto start = reinterpret_cast<uintptr_t>(first);
+    const auto pitch = static_cast<uintptr_t>(stride);
+    const uintptr_t end = start + (rows - 1) * pitch + width;
+    const HeldBlock* const last = g_held.blocks + g_held.count;
+    for (const HeldBlock* block = FirstEndingAfter(start); block != last && block->start < end; ++block) {
+        // The block's first byte in the span, and the end of its part in it, from `first`. That byte lies in a row or
+        // in the gap before the next row.
+        const uintptr_t from = std::max(block->start, start) - start;
+        const uintptr_t to = std::min(block->End(), end) - start;
+        if (from % pitch < static_cast<uintptr_t>(width) || (from / pitch + 1) * pitch < to) return true;
+    }
+    return false;
 }
 
 void SyncCache(const void* ptr, int type)

@@ -30,6 +30,16 @@ int IsValidAlloctor(const qka_algo_mem_allocator_v2_t* table);
 void* MallocImpl(size_t size, const char* tag, bool zero = false, const void* attr = nullptr);
 void FreeImpl(void* ptr, const char* tag);
 
+// Asks `table` for `size` bytes, not rounded, and keeps the block on the record of held blocks, as MallocImpl and
+// FreeImpl do through these two. Null on any failure, with nothing held: a block for which the record has no room is
+// given back at once.
+void* AllocateFromTable(const qka_algo_mem_allocator_v2_t& table, uint32_t size, const char* tag, const void* attr);
+void ReleaseToTable(const qka_algo_mem_allocator_v2_t& table, void* block, const char* tag);
+
+// Whether one of `rows` rows of `width` bytes, `stride` apart from `first`, shares a byte with a held block. Bytes
+// between the rows do not count. rows >= 1 and stride >= width >= 1. For the host's thread.
+bool RowsMeetHeldBlock(const uint8_t* first, int rows, int width, int stride);
+
 // Owns a block from MallocImpl and frees it under the given tag.
 struct TaggedFree {
     const char* tag = nullptr;
