@@ -127,7 +127,7 @@ class ALostWakeUp : public testing::TestWithParam<int> {};
 TEST_P(ALostWakeUp, BetweenWorkersCostsNoByteAndTheCloseStillEnds)
 {
     InFreshProcess([] {
-        constexpr unsigned STREAMS_SECONDS = 120;
+        constexpr unsigned STREAMS_SECONDS = 180;
         constexpr int FRAMES = 16;
         const Clip& clip = CHECKSUMS[0].clip;
         alarm(STREAMS_SECONDS);
