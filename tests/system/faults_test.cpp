@@ -286,8 +286,7 @@ TEST(Faults, ASecondStreamShortOfAddressSpaceGetsCodesAndTheHostGoesOn)
         ASSERT_NE(library, nullptr) << dlerror();
         CameraHost host(SMALL);
         host.CallInto(library);
-        ASSERT_EQ(host.Init(), FRC_OK);
-        EXPECT_EQ(host.Play(KNOWN_CLIP), KNOWN_CHECKSUM);
+        ExpectWorkingStart(host);
         EXPECT_EQ(host.Destroy(), FRC_OK);
 
         const LogCapture quiet;
