@@ -145,7 +145,8 @@ TEST(Allocator, EveryHeldBlockIsSeenToItsLastByteUntilItIsReleased)
     for (size_t n = 1; n < blocks.size(); n += 2) FreeImpl(blocks[n].first, "many");
 }
 
-// A block that the check could not see is not kept.
+// A block that the check could not see is not kept. The record is full when it cannot grow, and every block that it
+// held then is still seen.
 TEST(Allocator, ABlockThatCannotBeRecordedIsGivenBackToTheHost)
 {
     RegisteredHeap heap;
@@ -153,8 +154,9 @@ TEST(Allocator, ABlockThatCannotBeRecordedIsGivenBackToTheHost)
     constexpr size_t MOST = 4096;
     std::vector<void*> blocks;
     blocks.reserve(MOST);
-    FailNthNew(1);
+    blocks.push_back(MallocImpl(64, "kept"));  // the record has room from now on
     while (blocks.size() < MOST) {
+        FailNthNew(1);
         void* const block = MallocImpl(64, "kept");
         if (!block) break;
         blocks.push_back(block);
@@ -163,10 +165,17 @@ TEST(Allocator, ABlockThatCannotBeRecordedIsGivenBackToTheHost)
     ASSERT_LT(blocks.size(), MOST) << "the record never grew";
     EXPECT_EQ(heap.calls, int(blocks.size()) + 1);
     EXPECT_EQ(heap.bytesHeld, 64 * blocks.size());
-    EXPECT_THAT(log.Complaints(), HasSubstr("no memory to keep kept on record"));
+    const std::string complaints = log.Complaints();
+    EXPECT_THAT(complaints, HasSubstr("no memory to keep kept on record"));
+    EXPECT_EQ(std::count(complaints.begin(), complaints.end(), '\n'), 1) << "one line for one failure";
+    const auto seen = [&blocks] {
+        return size_t(std::count_if(blocks.begin(), blocks.end(), [](void* block) {
+            return RowsMeetHeldBlock(static_cast<uint8_t*>(block), 1, 64, 64);
+        }));
+    };
+    EXPECT_EQ(seen(), blocks.size()) << "of the blocks held before the failure";
+
     blocks.push_back(MallocImpl(64, "kept"));
-    for (void* block : blocks) {
-        EXPECT_TRUE(RowsMeetHeldBlock(static_cast<uint8_t*>(block), 1, 64, 64));
-        FreeImpl(block, "kept");
-    }
+    EXPECT_EQ(seen(), blocks.size());
+    for (void* block : blocks) FreeImpl(block, "kept");
 }

@@ -26,13 +26,14 @@ public:
 
 int IsValidAlloctor(const qka_algo_mem_allocator_v2_t* table);
 
-// Asks the host for `size` rounded up to 64 bytes. Null, after a log line, for size 0 and on any failure.
+// Asks the host for `size` rounded up to 64 bytes. Null, after one log line that names the cause, for size 0 and on
+// any failure.
 void* MallocImpl(size_t size, const char* tag, bool zero = false, const void* attr = nullptr);
 void FreeImpl(void* ptr, const char* tag);
 
 // Asks `table` for `size` bytes, not rounded, and keeps the block on the record of held blocks, as MallocImpl and
 // FreeImpl do through these two. Null on any failure, with nothing held: a block for which the record has no room is
-// given back at once.
+// given back at once, with a log line. That the host had no block is left to the caller to say.
 void* AllocateFromTable(const qka_algo_mem_allocator_v2_t& table, uint32_t size, const char* tag, const void* attr);
 void ReleaseToTable(const qka_algo_mem_allocator_v2_t& table, void* block, const char* tag);
 
