@@ -17,6 +17,7 @@
 #include "tests/system/scratch_root.h"
 
 using testing::AnyOf;
+using testing::Each;
 using testing::HasSubstr;
 
 namespace {
@@ -282,6 +283,8 @@ TEST(Faults, ASecondStreamShortOfAddressSpaceGetsCodesAndTheHostGoesOn)
     GTEST_SKIP() << "a sanitizer's own allocator ends the process when the address space runs out";
 #else
     InFreshProcess([] {
+        constexpr unsigned CHILD_SECONDS = 60;  // a child still there by then hangs, and the alarm ends it
+        alarm(CHILD_SECONDS);
         void* library = dlopen(VORLANE_LIBRARY, RTLD_NOW);
         ASSERT_NE(library, nullptr) << dlerror();
         CameraHost host(SMALL);
@@ -295,7 +298,10 @@ TEST(Faults, ASecondStreamShortOfAddressSpaceGetsCodesAndTheHostGoesOn)
         const rlimit limit{static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE)), RLIM_INFINITY};
         ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
         ASSERT_EQ(host.Init(), FRC_OK) << "the stream must get as far as starting its workers";
-        for (int n = 0; n < 6; ++n) host.Feed(KNOWN_CLIP.Frame(n));
+        std::vector<int> results;
+        for (int n = 0; n < 6; ++n) results.push_back(host.Feed(KNOWN_CLIP.Frame(n)));
+        EXPECT_THAT(results, Each(AnyOf(FRC_OK, FRC_ERR_GENERAL, FRC_ERR_GPU_COMMIT, FRC_ERR_STATE, FRC_ERR_ARGUMENT,
+                                        FRC_ERR_MEMORY)));
         EXPECT_EQ(host.Destroy(), FRC_OK);
     });
 #endif
