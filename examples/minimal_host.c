@@ -1,5 +1,7 @@
-/* Slows eight 1280x720 NV12 frames down. Build it thus; the run path lets it start from any prefix:
-   cc minimal_host.c $(pkg-config --cflags --libs vorlane) -Wl,-rpath,$(pkg-config --variable=libdir vorlane) */
+/* Slows eight 1280x720 NV12 frames down. Build it thus in this folder, into the build folder beside it; the run path
+   lets it start from any prefix:
+   cc minimal_host.c $(pkg-config --cflags --libs vorlane) -Wl,-rpath,$(pkg-config --variable=libdir vorlane) \
+     -o ../build/minimal_host */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
